@@ -1,0 +1,17 @@
+# halvo_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [WIDGETS])
+# One test executable per unit, discovered by CTest. Widget tests run on the
+# offscreen platform so they need no display.
+function(halvo_add_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Qt6::Core)
+  set(labels ${ARG_LABELS})
+  set(env "HALVO_LOCALEDIR=${HALVO_BUILD_LOCALEDIR}")
+  if(ARG_WIDGETS)
+    list(APPEND labels widgets)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

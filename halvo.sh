@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Halvo on Debian 12.
+#   ./halvo.sh run    install what is missing, build, and run the tool against the built-in simulator
+#   ./halvo.sh test   install what is missing, build, and run every test (plus the sanitizer build)
+#   ./halvo.sh build  install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=${JOBS:-$(nproc)}
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-qpa-plugins libgl-dev
+  libtelnet-dev gettext
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  socat xvfb xauth
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() { # dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() { # dir, extra ctest args...
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j "$JOBS" "$@")
+}
+
+case "${1:-}" in
+  build)
+    install_packages
+    configure_and_build build
+    ;;
+  run)
+    install_packages
+    configure_and_build build
+    exec "$ROOT/tools/demo.sh" "$ROOT/build"
+    ;;
+  test)
+    install_packages
+    # Address and undefined-behaviour sanitizers over the core tests first.
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=address,undefined \
+      -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    configure_and_build build
+    run_tests build
+    ;;
+  *)
+    sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac

@@ -1,0 +1,108 @@
+#include "DynamicByteBuffer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace {
+
+const char *const SingleIndexMessage = "TDynamicByteBuffer: Number outside of Array \"FOpenBuf\"";
+const char *const RangeMessage = "TDynamicByteBuffer: Numbers outside of Array \"FOpenBuf\"";
+
+struct FileCloser
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr openFile(const std::string &fileName, const char *mode)
+{
+    FilePtr file(std::fopen(fileName.c_str(), mode));
+    if (!file)
+        throw std::system_error(errno, std::generic_category(), fileName);
+    return file;
+}
+
+} // namespace
+
+bool TDynamicByteBuffer::AppendByte(std::uint8_t value)
+{
+    return AppendBytes(&value, 1);
+}
+
+bool TDynamicByteBuffer::AppendBytes(const std::uint8_t *bytes, int count)
+{
+    if (count <= 0)
+        return true;
+    try {
+        FOpenBuf.insert(FOpenBuf.end(), bytes, bytes + count);
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t TDynamicByteBuffer::GetByte(unsigned index) const
+{
+    if (index >= FOpenBuf.size())
+        throw EOutOfArrayError(SingleIndexMessage);
+    return FOpenBuf[index];
+}
+
+void TDynamicByteBuffer::CopyTo(std::uint8_t *destination, unsigned start, unsigned count) const
+{
+    if (FOpenBuf.empty())
+        throw EOutOfArrayError(RangeMessage);
+    if (count == 0)
+        return;
+    // 64-bit arithmetic so that start + count cannot wrap around.
+    if (std::uint64_t(start) + count > FOpenBuf.size())
+        throw EOutOfArrayError(RangeMessage);
+    std::copy_n(FOpenBuf.begin() + start, count, destination);
+}
+
+void TDynamicByteBuffer::ClearBuffer()
+{
+    std::vector<std::uint8_t>().swap(FOpenBuf);
+}
+
+void TDynamicByteBuffer::DeleteByte(unsigned index)
+{
+    if (index < FOpenBuf.size())
+        FOpenBuf.erase(FOpenBuf.begin() + index);
+}
+
+std::vector<std::size_t> TDynamicByteBuffer::LoadFromFile(const std::string &fileName)
+{
+    const FilePtr file = openFile(fileName, "rb");
+    std::vector<std::size_t> blocks;
+    std::uint8_t block[LoadBlockSize];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, file.get());
+        if (got > 0) {
+            if (!AppendBytes(block, static_cast<int>(got)))
+                throw std::bad_alloc();
+            blocks.push_back(got);
+        }
+        if (got < sizeof block) {
+            if (std::ferror(file.get()))
+                throw std::system_error(EIO, std::generic_category(), fileName);
+            break;
+        }
+    }
+    return blocks;
+}
+
+void TDynamicByteBuffer::SaveToFile(const std::string &fileName) const
+{
+    FilePtr file = openFile(fileName, "wb");
+    if (!FOpenBuf.empty() && std::fwrite(FOpenBuf.data(), 1, FOpenBuf.size(), file.get()) != FOpenBuf.size())
+        throw std::system_error(errno ? errno : EIO, std::generic_category(), fileName);
+    if (std::fclose(file.release()) != 0)
+        throw std::system_error(errno ? errno : EIO, std::generic_category(), fileName);
+}
