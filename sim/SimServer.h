@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+// The server's behaviour at NDU level, shared by every link side (serial,
+// Telnet). A side hands it each whole NDU it received (event code onward)
+// and sends whatever it emits through nduOut. Features register one handler
+// per request (event, sub-event) in their own source file.
+class SimServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(SimServer &server, const QByteArray &ndu)>;
+
+    explicit SimServer(QObject *parent = nullptr);
+    ~SimServer() override;
+
+    void addHandler(std::uint8_t event, std::uint8_t subEvent, Handler handler);
+    // Called for requests no handler knows.
+    void setFallbackHandler(Handler handler);
+
+    // Appends one line per NDU received ("rx") and sent ("tx") to the file.
+    bool setRecordFile(const QString &path);
+
+    // A link side calls these.
+    void receiveNdu(const QByteArray &ndu);
+    void clientConnected();
+    void clientDisconnected();
+
+    // Handlers and features call this to answer or indicate.
+    void send(const QByteArray &ndu);
+    // Builds an ECCFP NDU: event, sub-event, 16-bit little-endian length, data.
+    static QByteArray makeNdu(std::uint8_t event, std::uint8_t subEvent, const QByteArray &data = {});
+
+signals:
+    void nduOut(const QByteArray &ndu);
+    // Features that speak first (the password indication) listen to this.
+    void connected();
+    void disconnected();
+
+private:
+    void record(const char *direction, const QByteArray &ndu);
+
+    std::map<std::uint16_t, Handler> m_handlers;
+    Handler m_fallback;
+    std::unique_ptr<QFile> m_recordFile;
+};
