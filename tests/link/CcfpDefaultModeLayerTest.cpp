@@ -1,0 +1,419 @@
+#include "link/CcfpDefaultModeLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using Bytes = std::vector<std::uint8_t>;
+using Layer = TCcfpDefaultModeLayer;
+
+namespace {
+
+const Bytes Poll {0x05, 0x31};
+const Bytes SendRequest {0x05, 0x32};
+const Bytes Nak {0x15, 0x02};
+const Bytes Resync {0x10, 0x1B};
+const Bytes Eot {0x10, 0x17, 0x00};
+const Bytes NothingToSend {0x15, 0x03};
+
+Layer::Timing fastTiming()
+{
+    Layer::Timing t;
+    t.InitialResponseTimeoutMs = 150;
+    t.TimeoutMarginMs = 150;
+    t.MissStepMs = 50;
+    t.MissGrowthLimitMs = 300;
+    t.IdlePollWaitMs = 20;
+    t.IdleAfterMs = 100;
+    t.ChecksumErrorPauseMs = 30;
+    t.StartPauseMs = 0;
+    return t;
+}
+
+TNduBufferPtr makeNdu(const Bytes &bytes)
+{
+    auto ndu = std::make_unique<TNduBuffer>();
+    std::copy(bytes.begin(), bytes.end(), ndu->Data.begin());
+    ndu->Length = std::uint16_t(bytes.size());
+    return ndu;
+}
+
+// Plays the server in-process: answers each sequence the layer transmits,
+// on the link thread, through a script the test supplies.
+class ScriptedPeer
+{
+public:
+    using Script = std::function<Bytes(const Bytes &sequence, int index)>;
+
+    explicit ScriptedPeer(Layer &layer, Script script) : m_script(std::move(script))
+    {
+        layer.OnTransmit = [this](Layer *sender, const std::uint8_t *bytes, int count) {
+            const Bytes sequence(bytes, bytes + count);
+            int index = 0;
+            {
+                std::lock_guard lock(m_lock);
+                index = int(m_sequences.size());
+                m_sequences.push_back(sequence);
+            }
+            const Bytes answer = m_script(sequence, index);
+            sender->AppendReceived(answer.data(), int(answer.size()));
+        };
+    }
+
+    std::vector<Bytes> sequences() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_sequences;
+    }
+
+private:
+    Script m_script;
+    mutable std::mutex m_lock;
+    std::vector<Bytes> m_sequences;
+};
+
+struct Delivered
+{
+    Bytes ndu;
+    Layer::Direction direction;
+    bool onCreatingThread;
+};
+
+class DefaultModeLayerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "link_default_mode_tests";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+
+    void bindNdu(Layer &layer)
+    {
+        layer.OnNdu = [this](Layer *, TNduBufferPtr ndu, Layer::Direction direction) {
+            m_delivered.push_back({Bytes(ndu->Data.begin(), ndu->Data.begin() + ndu->Length), direction,
+                                   QThread::currentThread() == QCoreApplication::instance()->thread()});
+        };
+    }
+
+    // Runs the event loop until the condition holds; bounded.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    static int countOf(const std::vector<Bytes> &sequences, const Bytes &wanted)
+    {
+        return int(std::count(sequences.begin(), sequences.end(), wanted));
+    }
+
+    std::vector<Delivered> m_delivered;
+};
+
+TEST_F(DefaultModeLayerTest, TypicalTrafficBothWays)
+{
+    Layer layer(fastTiming());
+    bool serverHasNdu = true;
+    bool pcNduSent = false;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll) {
+            if (!serverHasNdu)
+                return NothingToSend;
+            serverHasNdu = false;
+            return {0x80, 0x20, 0x21, 0x00, 0x10, 0x1E, 0x41};
+        }
+        if (seq == Bytes {0x80, 0x06})
+            return Eot;
+        if (seq == SendRequest)
+            return {0x06};
+        if (seq == Bytes {0x00, 0x01, 0x10, 0x10, 0x02, 0x10, 0x1E, 0x13}) {
+            pcNduSent = true;
+            return {0x00, 0x06};
+        }
+        return {};
+    });
+    bindNdu(layer);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x01, 0x10, 0x02})), Layer::EnqueueResult::Queued);
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 2; }));
+    layer.Terminate();
+    layer.wait();
+
+    EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x20, 0x21, 0x00}));
+    EXPECT_EQ(m_delivered[0].direction, Layer::Received);
+    EXPECT_EQ(m_delivered[1].ndu, (Bytes {0x01, 0x10, 0x02}));
+    EXPECT_EQ(m_delivered[1].direction, Layer::Sent);
+    EXPECT_TRUE(m_delivered[0].onCreatingThread && m_delivered[1].onCreatingThread);
+
+    const std::vector<Bytes> seq = peer.sequences();
+    ASSERT_GE(seq.size(), 5u);
+    // Start-up resynchronisation, then the first poll fetches the frame.
+    EXPECT_EQ(seq[0], Resync);
+    EXPECT_EQ(seq[1], Poll);
+    EXPECT_EQ(seq[2], (Bytes {0x80, 0x06}));
+    // The NDU goes out after a send request and is followed by end of transmission.
+    const Bytes frame {0x00, 0x01, 0x10, 0x10, 0x02, 0x10, 0x1E, 0x13};
+    const auto it = std::find(seq.begin(), seq.end(), frame);
+    ASSERT_NE(it, seq.end());
+    EXPECT_EQ(*(it - 1), SendRequest);
+    ASSERT_NE(it + 1, seq.end());
+    EXPECT_EQ(*(it + 1), Eot);
+    EXPECT_EQ(countOf(seq, frame), 1);
+    EXPECT_TRUE(pcNduSent);
+}
+
+TEST_F(DefaultModeLayerTest, CorruptedFrameIsAskedForAgainAfterAPause)
+{
+    Layer layer(fastTiming());
+    int framesSent = 0;
+    std::chrono::steady_clock::time_point corruptAt, nakAt;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync || seq == Bytes {0x80, 0x06})
+            return Eot;
+        if (seq == Poll && framesSent == 0) {
+            ++framesSent;
+            corruptAt = std::chrono::steady_clock::now();
+            return {0x80, 0x20, 0x21, 0x00, 0x10, 0x1E, 0x40};
+        }
+        if (seq == Nak && framesSent == 1) {
+            ++framesSent;
+            nakAt = std::chrono::steady_clock::now();
+            return {0x80, 0x20, 0x21, 0x00, 0x10, 0x1E, 0x41};
+        }
+        return NothingToSend;
+    });
+    bindNdu(layer);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
+    layer.Terminate();
+    layer.wait();
+
+    EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x20, 0x21, 0x00}));
+    const std::vector<Bytes> seq = peer.sequences();
+    ASSERT_GE(seq.size(), 4u);
+    EXPECT_EQ(seq[1], Poll);
+    EXPECT_EQ(seq[2], Nak);
+    EXPECT_EQ(seq[3], (Bytes {0x80, 0x06}));
+    EXPECT_GE(nakAt - corruptAt, std::chrono::milliseconds(fastTiming().ChecksumErrorPauseMs));
+}
+
+TEST_F(DefaultModeLayerTest, ThirdChecksumErrorEndsThePollCycleWithoutResynchronising)
+{
+    Layer layer(fastTiming());
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        // Every frame arrives corrupted.
+        return {0x80, 0x20, 0x21, 0x00, 0x10, 0x1E, 0x40};
+    });
+    bindNdu(layer);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return peer.sequences().size() >= 8; }));
+    layer.Terminate();
+    layer.wait();
+
+    const std::vector<Bytes> seq = peer.sequences();
+    const std::vector<Bytes> expected {Resync, Poll, Nak, Nak, Poll, Nak, Nak, Poll};
+    EXPECT_EQ(std::vector<Bytes>(seq.begin(), seq.begin() + 8), expected);
+    EXPECT_TRUE(m_delivered.empty());
+}
+
+TEST_F(DefaultModeLayerTest, ChecksumErrorCountIsNotResetByAGoodFrame)
+{
+    Layer layer(fastTiming());
+    // Per poll: one corrupted frame, then the good one, then end of transmission.
+    int step = 0;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync || seq == Bytes {0x80, 0x06})
+            return Eot;
+        if (seq == Poll)
+            return {0x80, 0x20, 0x21, 0x00, 0x10, 0x1E, 0x40};
+        if (seq == Nak)
+            return {0x80, 0x20, 0x21, std::uint8_t(step++), 0x10, 0x1E, std::uint8_t(0x41 + step - 1)};
+        return {};
+    });
+    bindNdu(layer);
+    layer.start();
+    // Two polls each deliver after one checksum error; the third poll's
+    // corrupted frame is the third error and ends the cycle without a request.
+    ASSERT_TRUE(waitFor([&] { return countOf(peer.sequences(), Poll) >= 4; }));
+    layer.Terminate();
+    layer.wait();
+    const std::vector<Bytes> seq = peer.sequences();
+    const Bytes ack {0x80, 0x06};
+    const std::vector<Bytes> expected {Resync, Poll, Nak, ack, Poll, Nak, ack, Poll, Poll};
+    EXPECT_EQ(std::vector<Bytes>(seq.begin(), seq.begin() + 9), expected);
+}
+
+TEST_F(DefaultModeLayerTest, RefusedAndRejectedNduIsOfferedAgain)
+{
+    Layer layer(fastTiming());
+    const Bytes frame {0x00, 0x30, 0x31, 0x10, 0x1E, 0x61};
+    int sendRequests = 0;
+    int frames = 0;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll)
+            return NothingToSend;
+        if (seq == SendRequest)
+            return ++sendRequests == 1 ? Bytes {0x15, 0x01} : Bytes {0x06};
+        if (seq == frame)
+            return ++frames == 1 ? Bytes {0x15, 0x02} : Bytes {0x00, 0x06};
+        return {};
+    });
+    bindNdu(layer);
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x30, 0x31})), Layer::EnqueueResult::Queued);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
+    layer.Terminate();
+    layer.wait();
+
+    EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x30, 0x31}));
+    EXPECT_EQ(m_delivered[0].direction, Layer::Sent);
+    const std::vector<Bytes> seq = peer.sequences();
+    const auto firstRequest = std::find(seq.begin(), seq.end(), SendRequest);
+    ASSERT_NE(firstRequest, seq.end());
+    // Refused: the next poll comes first, then the same NDU is offered again;
+    // a rejected frame is sent again at once.
+    const std::vector<Bytes> expected {SendRequest, Poll, SendRequest, frame, frame, Eot};
+    ASSERT_GE(seq.end() - firstRequest, 6);
+    EXPECT_EQ(std::vector<Bytes>(firstRequest, firstRequest + 6), expected);
+}
+
+TEST_F(DefaultModeLayerTest, UnansweredPollResynchronisesAndTimeoutGrows)
+{
+    Layer layer(fastTiming());
+    int polls = 0;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll && ++polls == 2)
+            return {}; // the second poll goes unanswered
+        return NothingToSend;
+    });
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return countOf(peer.sequences(), Poll) >= 3; }));
+    layer.Terminate();
+    layer.wait();
+    const std::vector<Bytes> seq = peer.sequences();
+    const std::vector<Bytes> expected {Resync, Poll, Poll, Resync, Poll};
+    EXPECT_EQ(std::vector<Bytes>(seq.begin(), seq.begin() + 5), expected);
+}
+
+TEST_F(DefaultModeLayerTest, EnqueueRefusesEmptyNdusAndAFullQueue)
+{
+    Layer layer(fastTiming());
+    EXPECT_EQ(layer.Enqueue(makeNdu({})), Layer::EnqueueResult::BadLength);
+    auto tooLong = makeNdu({0x01});
+    tooLong->Length = TNduBuffer::MaxLength + 1;
+    EXPECT_EQ(layer.Enqueue(std::move(tooLong)), Layer::EnqueueResult::BadLength);
+    EXPECT_EQ(layer.QueuedCount(), 0);
+    for (int i = 0; i < Layer::MaxQueued; ++i)
+        ASSERT_EQ(layer.Enqueue(makeNdu({0x01, std::uint8_t(i)})), Layer::EnqueueResult::Queued);
+    EXPECT_EQ(layer.Enqueue(makeNdu({0x02})), Layer::EnqueueResult::QueueFull);
+    EXPECT_EQ(layer.QueuedCount(), Layer::MaxQueued);
+}
+
+TEST_F(DefaultModeLayerTest, ModeSwitchNduEndsTheLayerAfterAcceptance)
+{
+    Layer layer(fastTiming());
+    int sendRequests = 0;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll)
+            return NothingToSend;
+        if (seq == SendRequest)
+            return ++sendRequests == 1 ? Bytes {0x15, 0x00} : Bytes {0x06};
+        if (seq.size() > 3 && seq[0] == 0x00)
+            return {0x00, 0x06};
+        return {};
+    });
+    bindNdu(layer);
+    std::vector<std::string> order;
+    layer.OnModeSwitched
+        = [&](Layer *) { order.push_back("switched after " + std::to_string(m_delivered.size())); };
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x40, 0x41}), true), Layer::EnqueueResult::Queued);
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x50, 0x51})), Layer::EnqueueResult::Queued);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return layer.isFinished(); }));
+    QCoreApplication::processEvents();
+
+    // A refused send request did not count as the switch.
+    EXPECT_EQ(sendRequests, 2);
+    ASSERT_EQ(m_delivered.size(), 1u);
+    EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x40, 0x41}));
+    EXPECT_EQ(order, std::vector<std::string> {"switched after 1"});
+    // Nothing follows the accepted frame, and the second NDU stays queued.
+    const std::vector<Bytes> seq = peer.sequences();
+    EXPECT_EQ(seq.back(), (Bytes {0x00, 0x40, 0x41, 0x10, 0x1E, 0x81}));
+    EXPECT_EQ(layer.QueuedCount(), 1);
+}
+
+TEST_F(DefaultModeLayerTest, ReceivedNdusArriveInOrder)
+{
+    Layer layer(fastTiming());
+    constexpr int Count = 200;
+    int next = 0;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if ((seq == Poll || seq == Bytes {0x80, 0x06}) && next < Count) {
+            const std::uint8_t n = std::uint8_t(next++);
+            Bytes frame {0x80, 0x20, n};
+            if (n == 0x10)
+                frame.push_back(0x10);
+            frame.insert(frame.end(), {0x00, 0x10, 0x1E, std::uint8_t(0x20 + n)});
+            if (std::uint8_t(0x20 + n) == 0x10)
+                frame.push_back(0x10);
+            return frame;
+        }
+        return seq == Poll ? NothingToSend : Eot;
+    });
+    bindNdu(layer);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == Count; }));
+    layer.Terminate();
+    layer.wait();
+    for (int i = 0; i < Count; ++i)
+        EXPECT_EQ(m_delivered[i].ndu, (Bytes {0x20, std::uint8_t(i), 0x00}));
+}
+
+TEST_F(DefaultModeLayerTest, ReleaseDetachesAndDeletesOnceEnded)
+{
+    auto *layer = new Layer(fastTiming());
+    QPointer<Layer> watch(layer);
+    int transmits = 0;
+    layer->OnTransmit = [&](Layer *sender, const std::uint8_t *, int) {
+        ++transmits;
+        const Bytes eot = Eot;
+        sender->AppendReceived(eot.data(), int(eot.size()));
+    };
+    layer->start();
+    ASSERT_TRUE(waitFor([&] { return transmits > 2; }));
+    layer->Release();
+    ASSERT_TRUE(waitFor([&] { return watch.isNull(); }));
+}
+
+} // namespace
