@@ -114,6 +114,8 @@ protected:
             if (std::chrono::steady_clock::now() > end)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // processEvents alone leaves deleteLater() pending.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
