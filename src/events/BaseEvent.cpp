@@ -1,0 +1,23 @@
+#include "BaseEvent.h"
+
+#include "foundation/Translation.h"
+
+namespace {
+
+QString CodesText(std::uint8_t event, std::uint8_t subEvent)
+{
+    return Tr("Event: %1, SubEvent: %2 -> ")
+        .arg(QString::number(event, 16).toUpper(), QString::number(subEvent, 16).toUpper());
+}
+
+} // namespace
+
+QString EventNotFoundText(std::uint8_t event, std::uint8_t subEvent)
+{
+    return CodesText(event, subEvent) + Tr("Event not found.");
+}
+
+QString SubEventNotFoundText(std::uint8_t event, std::uint8_t subEvent)
+{
+    return CodesText(event, subEvent) + Tr("SubEvent not found.");
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+
+// What decoding one received NDU gives: the codes copied from the NDU, then
+// either the decoded message (Error false) or an error text (Error true).
+template<class PayloadVariant> struct TDecodedRecord
+{
+    static constexpr qsizetype MaxErrorText = 100;
+
+    std::uint8_t Event = 0;
+    std::uint8_t SubEvent = 0;
+    bool Error = true;
+    QString ErrorText;
+    // The message's fields; after a failed decode it holds what was read
+    // before the failure.
+    PayloadVariant Payload;
+
+    template<class Message> const Message *As() const { return std::get_if<Message>(&Payload); }
+
+    void SetError(const QString &text, qsizetype limit = MaxErrorText)
+    {
+        Error = true;
+        ErrorText = text.left(limit);
+    }
+
+    bool operator==(const TDecodedRecord &) const = default;
+};

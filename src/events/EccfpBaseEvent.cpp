@@ -1,0 +1,28 @@
+#include "EccfpBaseEvent.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TEventNduPtr TEccfpBaseEvent::NewNdu(std::uint8_t event, std::uint8_t subEvent, std::uint8_t modeSwitch)
+{
+    auto ndu = std::make_unique<TEventNdu>();
+    ndu->ModeSwitch = modeSwitch;
+    ndu->ProtocolVariant = ProtocolVariant;
+    ndu->Bytes[0] = event;
+    ndu->Bytes[1] = subEvent;
+    ndu->SetDataLength(0);
+    return ndu;
+}
+
+TEventNduPtr TEccfpBaseEvent::NewNduWithData(std::uint8_t event, std::uint8_t subEvent,
+                                             std::uint8_t modeSwitch, std::span<const std::uint8_t> data)
+{
+    if (data.size() > TEventNdu::MaxData)
+        throw std::length_error("Request data do not fit in one NDU.");
+    auto ndu = NewNdu(event, subEvent, modeSwitch);
+    if (!data.empty()) {
+        ndu->SetDataLength(std::uint16_t(data.size()));
+        std::copy(data.begin(), data.end(), ndu->Data());
+    }
+    return ndu;
+}

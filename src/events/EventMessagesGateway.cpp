@@ -1,0 +1,55 @@
+#include "EventMessagesGateway.h"
+
+#include <array>
+
+namespace {
+
+template<class... Families> constexpr bool HasUniqueEventCodes(std::tuple<Families...> *)
+{
+    const std::array<int, sizeof...(Families)> codes {int(Families::EventCode)...};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        for (std::size_t j = i + 1; j < codes.size(); ++j)
+            if (codes[i] == codes[j])
+                return false;
+    return true;
+}
+static_assert(HasUniqueEventCodes(static_cast<TEventMessagesGateway::Families *>(nullptr)),
+              "two families share an event code");
+
+} // namespace
+
+bool TEventMessagesGateway::IsFamilyEvent(std::uint8_t event) const
+{
+    return std::apply([event](const auto &...family) { return (family.IsFamilyEvent(event) || ...); },
+                      m_families);
+}
+
+TDecodedEventPtr TEventMessagesGateway::DecodeNdu(const TEventNdu &ndu) const
+{
+    TDecodedEventPtr event;
+    std::apply([&](const auto &...family) { ((event = family.DecodeNdu(ndu)) || ...); }, m_families);
+    if (!event) {
+        event = std::make_unique<TDecodedEvent>();
+        event->SetError(EventNotFoundText(ndu.Event(), ndu.SubEvent()), MaxEventNotFoundText);
+    }
+    event->Event = ndu.Event();
+    event->SubEvent = ndu.SubEvent();
+    return event;
+}
+
+std::vector<TByteRange> TEventMessagesGateway::SecretRanges(std::span<const std::uint8_t> ndu)
+{
+    if (ndu.empty())
+        return {};
+    return std::apply(
+        [&](const auto &...family) {
+            std::vector<TByteRange> ranges;
+            ((ndu[0] == family.EventCode
+              && (ranges
+                  = MessageSecrets::NduRanges(std::remove_cvref_t<decltype(family)>::SecretFields, ndu),
+                  true))
+             || ...);
+            return ranges;
+        },
+        Families {});
+}

@@ -1,0 +1,3 @@
+#include "EventsLog.h"
+
+Q_LOGGING_CATEGORY(lcEvents, "halvo.events")
