@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcDefaultMode, "halvo.link.defaultmode")
+Q_LOGGING_CATEGORY(lcDefaultMode, "halvo.link.defaultmode", QtInfoMsg)
 
 namespace Frame = CcfpDefaultModeFrame;
 

@@ -1,0 +1,205 @@
+#include "TpaProComImpl.h"
+
+#include "transport/ComPortMap.h"
+
+#include <QLoggingCategory>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcSerialPort, "halvo.transport.serial", QtInfoMsg)
+
+TTpaProComImpl::TTpaProComImpl(QObject *parent) : TVirtualCom(parent), m_port(std::make_unique<QSerialPort>())
+{
+    m_port->setBaudRate(InitialBaud);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    connect(m_port.get(), &QSerialPort::readyRead, this, &TTpaProComImpl::onReadyRead);
+    connect(m_port.get(), &QSerialPort::bytesWritten, this, &TTpaProComImpl::onBytesWritten);
+    connect(m_port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // Pseudo-terminals refuse the modem-line calls; that is expected.
+        if (error == QSerialPort::UnsupportedOperationError)
+            qCDebug(lcSerialPort) << m_port->portName() << m_port->errorString();
+        else if (error != QSerialPort::NoError)
+            qCWarning(lcSerialPort) << m_port->portName() << m_port->errorString();
+    });
+    m_lineTimer.setInterval(LinePollMs);
+    connect(&m_lineTimer, &QTimer::timeout, this, &TTpaProComImpl::pollLines);
+}
+
+TTpaProComImpl::~TTpaProComImpl()
+{
+    m_lineTimer.stop();
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+void TTpaProComImpl::SetDevicePath(const QString &path)
+{
+    m_devicePath = path;
+}
+
+QString TTpaProComImpl::DevicePath() const
+{
+    return m_devicePath.isEmpty() ? ComPortMap::DevicePath(m_comNumber) : m_devicePath;
+}
+
+bool TTpaProComImpl::IsOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool TTpaProComImpl::DCD() const
+{
+    return IsOpen() && m_lines.testFlag(QSerialPort::DataCarrierDetectSignal);
+}
+
+bool TTpaProComImpl::CTS() const
+{
+    return IsOpen() && m_lines.testFlag(QSerialPort::ClearToSendSignal);
+}
+
+bool TTpaProComImpl::DSR() const
+{
+    return IsOpen() && m_lines.testFlag(QSerialPort::DataSetReadySignal);
+}
+
+bool TTpaProComImpl::Open(std::uint8_t port, int baud)
+{
+    if (port != m_comNumber) {
+        if (!Close())
+            return false;
+        m_comNumber = port;
+    }
+    m_baud = baud;
+    if (!m_port->setBaudRate(baud))
+        return false;
+    if (!m_port->isOpen()) {
+        const QString device = DevicePath();
+        if (device.isEmpty())
+            return false;
+        m_port->setPortName(device);
+        if (!m_port->open(QIODevice::ReadWrite)) {
+            qCInfo(lcSerialPort) << "cannot open" << device << m_port->errorString();
+            return false;
+        }
+        // A pseudo-terminal has no modem lines; that is no reason to fail.
+        m_port->setDataTerminalReady(m_dtr);
+        m_port->setRequestToSend(m_rts);
+        m_port->clearError();
+    }
+    m_open = true;
+    FlushInput();
+    FlushOutput();
+    m_lineTimer.start();
+    m_lines = readPinout();
+    return true;
+}
+
+bool TTpaProComImpl::Close()
+{
+    m_lineTimer.stop();
+    if (m_port->isOpen())
+        m_port->close();
+    m_open = false;
+    m_lines = {};
+    // Closing drops both outputs; the next Open keeps them low until set.
+    m_dtr = false;
+    m_rts = false;
+    return !m_port->isOpen();
+}
+
+void TTpaProComImpl::SetDTR(bool on)
+{
+    m_dtr = on;
+    if (m_port->isOpen())
+        m_port->setDataTerminalReady(on);
+}
+
+void TTpaProComImpl::SetRTS(bool on)
+{
+    m_rts = on;
+    if (m_port->isOpen())
+        m_port->setRequestToSend(on);
+}
+
+void TTpaProComImpl::FlushInput()
+{
+    if (m_port->isOpen())
+        m_port->clear(QSerialPort::Input);
+}
+
+void TTpaProComImpl::FlushOutput()
+{
+    if (m_port->isOpen())
+        m_port->clear(QSerialPort::Output);
+}
+
+void TTpaProComImpl::SetHardwareFlow(bool on)
+{
+    // RTS/CTS: transmission waits for CTS; DSR is never waited for.
+    m_port->setFlowControl(on ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+}
+
+int TTpaProComImpl::Write(const std::uint8_t *bytes, int count)
+{
+    if (count <= 0 || !bytes || !m_open)
+        return 0;
+    const QByteArray chunk(reinterpret_cast<const char *>(bytes), count);
+    if (QThread::currentThread() != thread()) {
+        // The device belongs to its own thread; other threads hand it over.
+        QMetaObject::invokeMethod(
+            this, [this, chunk] { writeOnOwnThread(chunk); }, Qt::QueuedConnection);
+        return count;
+    }
+    return m_port->write(chunk) == count ? count : 0;
+}
+
+void TTpaProComImpl::writeOnOwnThread(const QByteArray &bytes)
+{
+    if (m_port->isOpen() && m_port->write(bytes) != bytes.size())
+        qCWarning(lcSerialPort) << "write failed:" << m_port->errorString();
+}
+
+QSerialPort::PinoutSignals TTpaProComImpl::readPinout()
+{
+    const QSerialPort::PinoutSignals lines = m_port->pinoutSignals();
+    if (m_port->error() != QSerialPort::NoError) {
+        // No modem lines on this device (a pseudo-terminal): stop asking.
+        m_port->clearError();
+        m_lineTimer.stop();
+        return {};
+    }
+    return lines;
+}
+
+void TTpaProComImpl::pollLines()
+{
+    if (!m_port->isOpen())
+        return;
+    const QSerialPort::PinoutSignals now = readPinout();
+    const QSerialPort::PinoutSignals changed = now ^ m_lines;
+    m_lines = now;
+    if (changed.testFlag(QSerialPort::DataCarrierDetectSignal))
+        fire(OnDcdChange);
+    if (changed.testFlag(QSerialPort::ClearToSendSignal))
+        fire(OnCtsChange);
+    if (changed.testFlag(QSerialPort::DataSetReadySignal))
+        fire(OnDsrChange);
+}
+
+void TTpaProComImpl::onReadyRead()
+{
+    // Without a receiver the bytes stay in the device.
+    if (!OnReceive)
+        return;
+    const QByteArray bytes = m_port->readAll();
+    if (!bytes.isEmpty())
+        fireReceive(bytes);
+}
+
+void TTpaProComImpl::onBytesWritten()
+{
+    if (m_port->bytesToWrite() == 0)
+        fire(OnOutputSent);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "transport/VirtualCom.h"
+
+#include <QSerialPort>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+// The serial port on a QSerialPort: 8 data bits, no parity, 1 stop bit, no
+// software flow control. The device of a port number comes from ComPortMap
+// unless SetDevicePath names one. QSerialPort reports no modem-line changes,
+// so the lines are polled while the port is open and every change fires.
+class TTpaProComImpl : public TVirtualCom
+{
+    Q_OBJECT
+
+public:
+    static constexpr int InitialBaud = 9600;
+    static constexpr std::uint8_t InitialPort = 1;
+    static constexpr int LinePollMs = 10;
+
+    explicit TTpaProComImpl(QObject *parent = nullptr);
+    ~TTpaProComImpl() override;
+
+    // Opens this device for any port number until cleared with an empty path.
+    void SetDevicePath(const QString &path);
+    // The device Open uses for the configured port number.
+    QString DevicePath() const;
+
+    bool IsOpen() const override;
+    std::uint8_t ComNumber() const override { return m_comNumber; }
+    int Baud() const override { return m_baud; }
+    bool DCD() const override;
+    bool CTS() const override;
+    bool DSR() const override;
+    bool Open(std::uint8_t port, int baud) override;
+    bool Close() override;
+    void SetDTR(bool on) override;
+    void SetRTS(bool on) override;
+    void FlushInput() override;
+    void FlushOutput() override;
+    void SetHardwareFlow(bool on) override;
+    int Write(const std::uint8_t *bytes, int count) override;
+
+protected:
+    // The current modem lines; tests replace the device's.
+    virtual QSerialPort::PinoutSignals readPinout();
+
+private:
+    void pollLines();
+    void onReadyRead();
+    void onBytesWritten();
+    void writeOnOwnThread(const QByteArray &bytes);
+
+    std::unique_ptr<QSerialPort> m_port;
+    QTimer m_lineTimer;
+    QString m_devicePath;
+    QSerialPort::PinoutSignals m_lines;
+    std::atomic<bool> m_open {false};
+    std::uint8_t m_comNumber = InitialPort;
+    int m_baud = InitialBaud;
+    bool m_dtr = true;
+    bool m_rts = true;
+};
