@@ -61,6 +61,11 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     configure_and_build build
     run_tests build
+    # A brief libFuzzer run over the event decoders (clang, instrumented libraries).
+    cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
+      -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$JOBS" --target event_decode_fuzz
+    (cd build-fuzz && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1)
     ;;
   *)
     sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'

@@ -27,7 +27,7 @@ bool TEventMessagesGateway::IsFamilyEvent(std::uint8_t event) const
 TDecodedEventPtr TEventMessagesGateway::DecodeNdu(const TEventNdu &ndu) const
 {
     TDecodedEventPtr event;
-    std::apply([&](const auto &...family) { ((event = family.DecodeNdu(ndu)) || ...); }, m_families);
+    std::apply([&](const auto &...family) { (void)((event = family.DecodeNdu(ndu)) || ...); }, m_families);
     if (!event) {
         event = std::make_unique<TDecodedEvent>();
         event->SetError(EventNotFoundText(ndu.Event(), ndu.SubEvent()), MaxEventNotFoundText);
@@ -39,17 +39,15 @@ TDecodedEventPtr TEventMessagesGateway::DecodeNdu(const TEventNdu &ndu) const
 
 std::vector<TByteRange> TEventMessagesGateway::SecretRanges(std::span<const std::uint8_t> ndu)
 {
+    std::vector<TByteRange> ranges;
     if (ndu.empty())
-        return {};
-    return std::apply(
-        [&](const auto &...family) {
-            std::vector<TByteRange> ranges;
-            ((ndu[0] == family.EventCode
-              && (ranges
-                  = MessageSecrets::NduRanges(std::remove_cvref_t<decltype(family)>::SecretFields, ndu),
-                  true))
-             || ...);
-            return ranges;
-        },
-        Families {});
+        return ranges;
+    const auto collect = [&]<class Family>(const Family &) {
+        if (ndu[0] != Family::EventCode)
+            return false;
+        ranges = MessageSecrets::NduRanges(Family::SecretFields, ndu);
+        return true;
+    };
+    std::apply([&](const auto &...family) { (void)(collect(family) || ...); }, Families {});
+    return ranges;
 }

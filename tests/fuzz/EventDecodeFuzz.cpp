@@ -1,0 +1,54 @@
+// Feeds arbitrary NDUs (cut short, over-long, random length fields) to the
+// event dispatcher and every decoder behind it. A decoder must never crash,
+// throw or read past the data its NDU announces: the same NDU in two records
+// whose bytes behind the data differ must decode to the same record.
+#include "events/EventMessagesGateway.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+TEventNdu RecordFor(const std::uint8_t *data, std::size_t size, std::uint8_t fill)
+{
+    TEventNdu ndu;
+    ndu.Bytes.fill(fill);
+    std::copy(data, data + size, ndu.Bytes.begin());
+    return ndu;
+}
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    size = std::min(size, TEventNdu::MaxNduBytes);
+    // The bytes the NDU announces but the input lacks (a short header reads
+    // as zeros) are the same in both records; only what lies behind the
+    // announced data differs.
+    TEventNdu zeros = RecordFor(data, size, 0x00);
+    TEventNdu pattern = RecordFor(data, size, 0xA5);
+    const std::size_t announced = TEventNdu::HeaderSize + zeros.DataLength();
+    std::fill(pattern.Bytes.begin() + std::ptrdiff_t(size),
+              pattern.Bytes.begin() + std::ptrdiff_t(std::clamp(announced, size, TEventNdu::MaxNduBytes)),
+              0x00);
+
+    const TEventMessagesGateway gateway;
+    const auto first = gateway.DecodeNdu(zeros);
+    const auto second = gateway.DecodeNdu(pattern);
+    Check(first && second);
+    Check(*first == *second);
+    Check(first->Event == zeros.Event() && first->SubEvent == zeros.SubEvent());
+    Check(first->Error == !first->ErrorText.isEmpty());
+    Check(first->ErrorText.size() <= TDecodedEvent::MaxErrorText);
+
+    for (const TByteRange &range : TEventMessagesGateway::SecretRanges({data, size}))
+        Check(range.Offset >= TEventNdu::HeaderSize && range.Offset + range.Length <= size);
+    return 0;
+}
