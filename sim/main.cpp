@@ -1,15 +1,38 @@
+#include "QuitOnSignal.h"
+#include "Script.h"
+#include "SerialSide.h"
 #include "SimServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+bool fraction(const QCommandLineParser &parser, const QCommandLineOption &option, double *value)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    *value = parser.value(option).toDouble(&ok);
+    if (!ok || *value < 0 || *value > 1) {
+        std::fprintf(stderr, "halvo-sim: --%s wants a fraction from 0 to 1\n",
+                     qPrintable(option.names().first()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("halvo-sim");
     QCoreApplication::setApplicationVersion(QStringLiteral(HALVO_VERSION));
+    QuitOnSignal quitOnSignal;
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Simulates the server's side of the serial and Telnet links.");
@@ -17,6 +40,20 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     const QCommandLineOption record("record", "Append one line per NDU received and sent to FILE.", "FILE");
     parser.addOption(record);
+    const QCommandLineOption serial("serial",
+                                    "Create a pseudo-terminal pair; the first line of output is "
+                                    "\"device: PATH\", the device for the tool to open.");
+    const QCommandLineOption serialDevice("serial-device", "Serve the serial side on an existing device.",
+                                          "PATH");
+    const QCommandLineOption pace("pace",
+                                  "Pace the serial line to 115200 baud 8N1 (11520 bytes/s) both ways.");
+    const QCommandLineOption corrupt("corrupt", "Corrupt this fraction of the frames on the serial line.",
+                                     "FRACTION");
+    const QCommandLineOption drop("drop", "Drop this fraction of the serial answers.", "FRACTION");
+    const QCommandLineOption latency("latency", "Delay every serial answer by MS milliseconds.", "MS");
+    const QCommandLineOption seed("seed", "Seed of the fault injection (default 1).", "N");
+    const QCommandLineOption script("script", "Send the NDUs of FILE, one per line in hex.", "FILE");
+    parser.addOptions({serial, serialDevice, pace, corrupt, drop, latency, seed, script});
     parser.process(app);
 
     SimServer server;
@@ -24,6 +61,58 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvo-sim: cannot write %s\n", qPrintable(parser.value(record)));
         return 1;
     }
-    std::fprintf(stderr, "halvo-sim: no link side chosen\n");
-    return 2;
+
+    SerialSide::Options serialOptions;
+    serialOptions.pace = parser.isSet(pace);
+    serialOptions.latencyMs = parser.value(latency).toInt();
+    serialOptions.faults.seed = parser.isSet(seed) ? parser.value(seed).toUInt() : 1;
+    if (!fraction(parser, corrupt, &serialOptions.faults.corrupt)
+        || !fraction(parser, drop, &serialOptions.faults.drop))
+        return 1;
+
+    QList<QByteArray> scripted;
+    if (parser.isSet(script)) {
+        QString error;
+        if (!Script::load(parser.value(script), &scripted, &error)) {
+            std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    std::unique_ptr<SerialSide> serialSide;
+    if (parser.isSet(serial) || parser.isSet(serialDevice)) {
+        serialSide = std::make_unique<SerialSide>(server, serialOptions);
+        QString error;
+        const bool ok = parser.isSet(serialDevice)
+            ? serialSide->openDevice(parser.value(serialDevice), &error)
+            : serialSide->createPty(&error);
+        if (!ok) {
+            std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("device: %s\n", qPrintable(serialSide->devicePath()));
+        std::fflush(stdout);
+    }
+
+    if (!serialSide) {
+        std::fprintf(stderr, "halvo-sim: no link side chosen\n");
+        return 2;
+    }
+
+    for (const QByteArray &ndu : scripted)
+        server.send(ndu);
+
+    const int result = app.exec();
+    if (serialSide) {
+        const DefaultModeServer::Counters &c = serialSide->counters();
+        std::printf(
+            "serial: received %llu repeated %llu sent %llu corrupted-sent %llu corrupted-received %llu "
+            "dropped %llu dropped-acceptances %llu\n",
+            (unsigned long long)c.framesReceived, (unsigned long long)c.framesRepeated,
+            (unsigned long long)c.framesSent, (unsigned long long)c.corruptedSent,
+            (unsigned long long)c.corruptedReceived, (unsigned long long)c.answersDropped,
+            (unsigned long long)c.acceptancesDropped);
+        std::fflush(stdout);
+    }
+    return result;
 }

@@ -1,0 +1,163 @@
+#include "SerialSide.h"
+
+#include "SimServer.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSimSerial, "halvo.sim.serial", QtInfoMsg)
+
+namespace {
+
+constexpr qint64 NsPerSecond = 1'000'000'000;
+constexpr qint64 ByteTimeNs = NsPerSecond / SerialSide::LineBytesPerSecond;
+constexpr int ServiceIntervalMs = 1;
+
+} // namespace
+
+SerialSide::SerialSide(SimServer &server, const Options &options, QObject *parent)
+    : QObject(parent),
+      m_server(server),
+      m_options(options),
+      m_protocol([this](const QByteArray &bytes) { onAnswer(bytes); },
+                 [this](const QByteArray &ndu) { m_server.receiveNdu(ndu); }, options.faults)
+{
+    m_serviceTimer.setTimerType(Qt::PreciseTimer);
+    m_serviceTimer.setSingleShot(true);
+    connect(&m_serviceTimer, &QTimer::timeout, this, &SerialSide::service);
+    connect(&m_server, &SimServer::nduOut, this, [this](const QByteArray &ndu) { m_protocol.queueNdu(ndu); });
+}
+
+SerialSide::~SerialSide()
+{
+    m_readNotifier.reset();
+    if (m_ownsFd && m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SerialSide::createPty(QString *error)
+{
+    if (!m_pty.open(error))
+        return false;
+    m_devicePath = m_pty.slavePath();
+    start(m_pty.masterFd());
+    return true;
+}
+
+bool SerialSide::openDevice(const QString &path, QString *error)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const auto fail = [&](const char *what) {
+        if (error)
+            *error = QStringLiteral("%1 %2: %3")
+                         .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    };
+    if (fd < 0)
+        return fail("open");
+    termios settings {};
+    if (::tcgetattr(fd, &settings) == 0) {
+        ::cfmakeraw(&settings);
+        ::cfsetspeed(&settings, B115200);
+        settings.c_cflag |= CLOCAL | CREAD;
+        if (::tcsetattr(fd, TCSANOW, &settings) != 0)
+            return fail("configure");
+    }
+    m_ownsFd = true;
+    m_devicePath = path;
+    start(fd);
+    return true;
+}
+
+void SerialSide::start(int fd)
+{
+    m_fd = fd;
+    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &SerialSide::onReadable);
+    m_server.clientConnected();
+}
+
+qint64 SerialSide::nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SerialSide::onReadable()
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n <= 0) {
+            // EIO: nobody holds the other end (a device given to us); wait a little.
+            if (n < 0 && errno == EIO) {
+                m_readNotifier->setEnabled(false);
+                QTimer::singleShot(100, this, [this] { m_readNotifier->setEnabled(true); });
+            }
+            break;
+        }
+        const QByteArray bytes(chunk, int(n));
+        if (!m_options.pace) {
+            m_protocol.input(bytes);
+            continue;
+        }
+        // Each byte becomes available once the line could have carried it.
+        const qint64 now = nowNs();
+        for (const char c : bytes) {
+            m_inLineFreeNs = std::max(m_inLineFreeNs, now) + ByteTimeNs;
+            m_inbox.emplace_back(m_inLineFreeNs, std::uint8_t(c));
+        }
+    }
+    service();
+}
+
+void SerialSide::onAnswer(const QByteArray &bytes)
+{
+    m_outbox.push_back({nowNs() + qint64(m_options.latencyMs) * 1'000'000, bytes});
+}
+
+void SerialSide::service()
+{
+    qint64 now = nowNs();
+    while (!m_inbox.empty() && m_inbox.front().first <= now) {
+        m_protocol.input(m_inbox.front().second);
+        m_inbox.pop_front();
+    }
+    while (!m_outbox.empty() && m_outbox.front().dueNs <= now) {
+        Pending &head = m_outbox.front();
+        qsizetype count = head.bytes.size();
+        qint64 lineStart = 0;
+        if (m_options.pace) {
+            lineStart = std::max(head.dueNs, m_outLineFreeNs);
+            count = std::min<qsizetype>(count, (now - lineStart) / ByteTimeNs);
+            if (count <= 0)
+                break;
+        }
+        const ssize_t written = ::write(m_fd, head.bytes.constData(), size_t(count));
+        if (written <= 0)
+            break; // the tool is not reading; try again shortly
+        if (m_options.pace)
+            m_outLineFreeNs = lineStart + written * ByteTimeNs;
+        head.bytes.remove(0, written);
+        if (head.bytes.isEmpty())
+            m_outbox.pop_front();
+        now = nowNs();
+    }
+    scheduleService();
+}
+
+void SerialSide::scheduleService()
+{
+    if ((m_inbox.empty() && m_outbox.empty()) || m_serviceTimer.isActive())
+        return;
+    m_serviceTimer.start(ServiceIntervalMs);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DefaultModeServer.h"
+#include "PtyPair.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+class SimServer;
+
+// The simulator's serial side: a pseudo-terminal it creates (or a device it
+// is given), the server's side of default mode on it, and the line itself:
+// optional 115200 baud 8N1 pacing both ways, a fixed answer latency and the
+// fault injection of DefaultModeServer. Whole NDUs go to SimServer; what
+// SimServer sends is queued for the PC.
+class SerialSide : public QObject
+{
+    Q_OBJECT
+
+public:
+    // 115200 baud, 10 bits per byte with 8N1.
+    static constexpr int LineBytesPerSecond = 11520;
+
+    struct Options
+    {
+        bool pace = false;
+        int latencyMs = 0;
+        DefaultModeServer::Faults faults;
+    };
+
+    SerialSide(SimServer &server, const Options &options, QObject *parent = nullptr);
+    ~SerialSide() override;
+
+    bool createPty(QString *error);
+    bool openDevice(const QString &path, QString *error);
+    // What the tool opens.
+    QString devicePath() const { return m_devicePath; }
+    const DefaultModeServer::Counters &counters() const { return m_protocol.counters(); }
+
+private:
+    struct Pending
+    {
+        qint64 dueNs;
+        QByteArray bytes;
+    };
+
+    void start(int fd);
+    void onReadable();
+    void onAnswer(const QByteArray &bytes);
+    void service();
+    void scheduleService();
+    static qint64 nowNs();
+
+    SimServer &m_server;
+    const Options m_options;
+    DefaultModeServer m_protocol;
+    PtyPair m_pty;
+    int m_fd = -1;
+    bool m_ownsFd = false;
+    QString m_devicePath;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    QTimer m_serviceTimer;
+
+    // Received bytes waiting for their time on the paced line.
+    std::deque<std::pair<qint64, std::uint8_t>> m_inbox;
+    qint64 m_inLineFreeNs = 0;
+    // Answers waiting for their latency and their time on the line.
+    std::deque<Pending> m_outbox;
+    qint64 m_outLineFreeNs = 0;
+};
