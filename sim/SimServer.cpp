@@ -25,6 +25,11 @@ bool SimServer::setRecordFile(const QString &path)
     return true;
 }
 
+void SimServer::addSecretRequest(std::uint8_t event, std::uint8_t subEvent)
+{
+    m_secretRequests.insert(std::uint16_t(event << 8 | subEvent));
+}
+
 void SimServer::receiveNdu(const QByteArray &ndu)
 {
     record("rx", ndu);
@@ -65,13 +70,27 @@ QByteArray SimServer::makeNdu(std::uint8_t event, std::uint8_t subEvent, const Q
     return ndu;
 }
 
+QByteArray SimServer::dataOf(const QByteArray &ndu)
+{
+    if (ndu.size() < 4)
+        return {};
+    return ndu.mid(4, std::uint8_t(ndu[2]) | std::uint8_t(ndu[3]) << 8);
+}
+
 void SimServer::record(const char *direction, const QByteArray &ndu)
 {
     if (!m_recordFile)
         return;
     m_recordFile->write(direction);
     m_recordFile->write(" ");
-    m_recordFile->write(ndu.toHex(' ').toUpper());
+    QByteArray text = ndu.toHex(' ').toUpper();
+    constexpr qsizetype HeaderSize = 4, CharsPerByte = 3;
+    if (ndu.size() > HeaderSize
+        && m_secretRequests.count(std::uint16_t(std::uint8_t(ndu[0]) << 8 | std::uint8_t(ndu[1])))) {
+        for (qsizetype i = HeaderSize * CharsPerByte; i < text.size(); i += CharsPerByte)
+            text[i] = text[i + 1] = '*';
+    }
+    m_recordFile->write(text);
     m_recordFile->write("\n");
     m_recordFile->flush();
 }

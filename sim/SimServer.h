@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 // The server's behaviour at NDU level, shared by every link side (serial,
 // Telnet). A side hands it each whole NDU it received (event code onward)
@@ -29,6 +30,8 @@ public:
 
     // Appends one line per NDU received ("rx") and sent ("tx") to the file.
     bool setRecordFile(const QString &path);
+    // The data of these requests (passwords) are recorded as "**" per byte.
+    void addSecretRequest(std::uint8_t event, std::uint8_t subEvent);
 
     // A link side calls these.
     void receiveNdu(const QByteArray &ndu);
@@ -39,6 +42,8 @@ public:
     void send(const QByteArray &ndu);
     // Builds an ECCFP NDU: event, sub-event, 16-bit little-endian length, data.
     static QByteArray makeNdu(std::uint8_t event, std::uint8_t subEvent, const QByteArray &data = {});
+    // The data an NDU announces, as far as it holds them.
+    static QByteArray dataOf(const QByteArray &ndu);
 
 signals:
     void nduOut(const QByteArray &ndu);
@@ -50,6 +55,7 @@ private:
     void record(const char *direction, const QByteArray &ndu);
 
     std::map<std::uint16_t, Handler> m_handlers;
+    std::set<std::uint16_t> m_secretRequests;
     Handler m_fallback;
     std::unique_ptr<QFile> m_recordFile;
 };

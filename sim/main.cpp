@@ -1,3 +1,5 @@
+#include "CommandModeHandlers.h"
+#include "ControlHandlers.h"
 #include "QuitOnSignal.h"
 #include "Script.h"
 #include "SerialSide.h"
@@ -54,6 +56,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption seed("seed", "Seed of the fault injection (default 1).", "N");
     const QCommandLineOption script("script", "Send the NDUs of FILE, one per line in hex.", "FILE");
     parser.addOptions({serial, serialDevice, pace, corrupt, drop, latency, seed, script});
+    const QCommandLineOption password(
+        "password",
+        QStringLiteral("The login password the server asks for (default: $HALVO_SIM_PASSWORD, else \"%1\").")
+            .arg(ControlHandlers::DefaultPassword),
+        "TEXT");
+    parser.addOption(password);
     parser.process(app);
 
     SimServer server;
@@ -61,6 +69,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvo-sim: cannot write %s\n", qPrintable(parser.value(record)));
         return 1;
     }
+    QByteArray loginPassword = qgetenv("HALVO_SIM_PASSWORD");
+    if (parser.isSet(password))
+        loginPassword = parser.value(password).toLatin1();
+    else if (loginPassword.isNull())
+        loginPassword = ControlHandlers::DefaultPassword;
+    // Both are owned by the server.
+    new ControlHandlers(server, loginPassword);
+    new CommandModeHandlers(server);
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

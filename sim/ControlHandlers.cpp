@@ -1,0 +1,64 @@
+#include "ControlHandlers.h"
+
+#include "SimServer.h"
+
+namespace {
+
+// Compares without an early exit, so the time taken does not tell how many
+// leading characters were right.
+bool SamePassword(const QByteArray &given, const QByteArray &expected)
+{
+    if (expected.isEmpty())
+        return given.isEmpty();
+    unsigned difference = unsigned(given.size() ^ expected.size());
+    for (qsizetype i = 0; i < given.size(); ++i)
+        difference |= unsigned(std::uint8_t(given[i]) ^ std::uint8_t(expected[i % expected.size()]));
+    return difference == 0;
+}
+
+} // namespace
+
+ControlHandlers::ControlHandlers(SimServer &server, const QByteArray &password, int tryLimit)
+    : QObject(&server), m_server(server), m_password(password), m_tryLimit(tryLimit)
+{
+    server.addSecretRequest(Event, EnterPassWordReq);
+    server.addHandler(Event, EnterPassWordReq,
+                      [this](SimServer &, const QByteArray &ndu) { checkPassword(ndu); });
+    server.setFallbackHandler([this](SimServer &, const QByteArray &ndu) { refuseUnknown(ndu); });
+    connect(&server, &SimServer::connected, this, &ControlHandlers::askForPassword);
+}
+
+void ControlHandlers::askForPassword()
+{
+    m_loggedIn = false;
+    m_failedTries = 0;
+    m_server.send(SimServer::makeNdu(Event, EnterPassWordInd));
+}
+
+void ControlHandlers::checkPassword(const QByteArray &ndu)
+{
+    // The password runs to its 0 byte, or to the end of a request cut short.
+    const QByteArray data = SimServer::dataOf(ndu);
+    const qsizetype nul = data.indexOf('\0');
+    const QByteArray given = nul < 0 ? data : data.left(nul);
+
+    Status status = AllTriesUsed;
+    if (m_failedTries < m_tryLimit) {
+        m_loggedIn = SamePassword(given, m_password);
+        if (m_loggedIn)
+            status = Accepted;
+        else
+            status = ++m_failedTries < m_tryLimit ? NotAccepted : AllTriesUsed;
+    }
+    m_server.send(SimServer::makeNdu(Event, EnterPassWordCfm, QByteArray(1, char(status))));
+}
+
+void ControlHandlers::refuseUnknown(const QByteArray &ndu)
+{
+    QByteArray data;
+    data.append(char(m_loggedIn ? LoggedIn : LoginPending));
+    data.append(ndu.size() > 0 ? ndu[0] : '\0');
+    data.append(ndu.size() > 1 ? ndu[1] : '\0');
+    data.append('\0');
+    m_server.send(SimServer::makeNdu(Event, CfmOnUnKnownRequest, data));
+}

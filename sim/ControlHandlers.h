@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+
+class SimServer;
+
+// The server's Control family: it asks for the password when a client
+// connects, accepts or refuses it with a limited number of tries, and answers
+// every request nobody handles with CfmOnUnKnownRequest.
+class ControlHandlers : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::uint8_t Event = 0x20;
+    enum SubEvent : std::uint8_t {
+        EnterPassWordCfm = 0x23,
+        EnterPassWordInd = 0x24,
+        EnterPassWordReq = 0x25,
+        CfmOnUnKnownRequest = 0x55,
+    };
+    enum Status : std::uint8_t { NotAccepted = 0, Accepted = 1, AllTriesUsed = 3 };
+    // The capability state the refusals carry: before and after the login.
+    enum CapabilityState : std::uint8_t { LoginPending = 0x00, LoggedIn = 0x01 };
+
+    static constexpr int DefaultTryLimit = 3;
+    // Used when neither --password nor HALVO_SIM_PASSWORD gives one.
+    static constexpr const char *DefaultPassword = "halvo";
+
+    // Registers the handlers on server, which owns this object.
+    ControlHandlers(SimServer &server, const QByteArray &password, int tryLimit = DefaultTryLimit);
+
+    bool loggedIn() const { return m_loggedIn; }
+
+private:
+    void askForPassword();
+    void checkPassword(const QByteArray &ndu);
+    void refuseUnknown(const QByteArray &ndu);
+
+    SimServer &m_server;
+    QByteArray m_password;
+    int m_tryLimit;
+    int m_failedTries = 0;
+    bool m_loggedIn = false;
+};
