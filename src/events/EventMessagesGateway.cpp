@@ -1,5 +1,6 @@
 #include "EventMessagesGateway.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -22,6 +23,14 @@ bool TEventMessagesGateway::IsFamilyEvent(std::uint8_t event) const
 {
     return std::apply([event](const auto &...family) { return (family.IsFamilyEvent(event) || ...); },
                       m_families);
+}
+
+TEventNduPtr TEventMessagesGateway::NewReceivedNdu(std::span<const std::uint8_t> ndu)
+{
+    auto record = std::make_unique<TEventNdu>();
+    record->ProtocolVariant = ProtocolVariant;
+    std::copy_n(ndu.begin(), std::min(ndu.size(), TEventNdu::MaxNduBytes), record->Bytes.begin());
+    return record;
 }
 
 TDecodedEventPtr TEventMessagesGateway::DecodeNdu(const TEventNdu &ndu) const

@@ -40,6 +40,10 @@ public:
 
     bool IsFamilyEvent(std::uint8_t event) const override;
 
+    // A record for NDU bytes the link delivered (event code onward), ready
+    // for DecodeNdu; bytes beyond the record's capacity are dropped.
+    static TEventNduPtr NewReceivedNdu(std::span<const std::uint8_t> ndu);
+
     // A new decoded record owned by the caller; ndu is only read. An unknown
     // event code gives the "Event not found." record.
     TDecodedEventPtr DecodeNdu(const TEventNdu &ndu) const;
@@ -47,7 +51,9 @@ public:
     template<class Family> const Family &family() const { return std::get<Family>(m_families); }
 
     // The secret byte ranges of an NDU (event code onward) as offsets in the
-    // NDU, whichever side sent it; empty when it carries no secret.
+    // NDU, whichever side sent it; empty when it carries no secret. An NDU
+    // cut short gives the ranges of the bytes it has, so this serves as the
+    // TNduSecretRanges of the link's TLineSecretMasker.
     static std::vector<TByteRange> SecretRanges(std::span<const std::uint8_t> ndu);
 
 private:

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "link/LineSecretMasker.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
 
 // Which bytes of a message are secret (passwords), so monitors, traces and
-// logs can mask them without knowing message layouts.
-struct TByteRange
-{
-    std::size_t Offset = 0;
-    std::size_t Length = 0;
-
-    bool operator==(const TByteRange &) const = default;
-};
+// logs can mask them without knowing message layouts. The link's masker
+// takes the same ranges.
+using TByteRange = TNduByteRange;
 
 // Gives the secret ranges of a message's data (offsets from the first data
 // byte); the data may be cut short or malformed.

@@ -10,6 +10,8 @@ struct TNduByteRange
 {
     std::size_t Offset = 0;
     std::size_t Length = 0;
+
+    bool operator==(const TNduByteRange &) const = default;
 };
 
 // Tells which bytes of an NDU are secret. It may be given an NDU cut short

@@ -118,3 +118,10 @@ TEST(CommandModeEvents, TxtStringDecodesToTheFirstNul)
         EXPECT_EQ(event->As<TTxtString>()->Text, c.text);
     }
 }
+
+TEST(ControlEvents, LineMaskerHidesThePasswordOnTheWire)
+{
+    Bytes ndu = NduBytes(*TControlEventGateway().EnterPassWordReq("ab1"));
+    TLineSecretMasker::MaskNdu(ndu, &TEventMessagesGateway::SecretRanges);
+    EXPECT_EQ(ndu, (Bytes {0x20, 0x25, 0x04, 0x00, '*', '*', '*', 0x00}));
+}

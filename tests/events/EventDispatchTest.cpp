@@ -112,6 +112,16 @@ TEST(EventDispatch, ValidConfirmKeepsItsCodesAndClearsTheErrorFlag)
     EXPECT_EQ(event->As<TTxtString>(), nullptr);
 }
 
+TEST(EventDispatch, ReceivedBytesBecomeARecordToDecode)
+{
+    const Bytes bytes {0x20, 0x23, 0x01, 0x00, 0x03};
+    const auto ndu = TEventMessagesGateway::NewReceivedNdu(bytes);
+    EXPECT_EQ(ndu->ProtocolVariant, 2);
+    EXPECT_EQ(NduBytes(*ndu), bytes);
+    EXPECT_EQ(TEventMessagesGateway().DecodeNdu(*ndu)->As<TEnterPassWordCfm>()->Status, 3);
+    EXPECT_EQ(TEventMessagesGateway::NewReceivedNdu(Bytes(3000, 0x31))->Bytes.back(), 0x31);
+}
+
 TEST(EventDecoding, DecoderFailureGivesTheMessagesErrorTextAndKeepsWhatWasRead)
 {
     const TProbeFamily family;
