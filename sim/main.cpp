@@ -4,6 +4,7 @@
 #include "Script.h"
 #include "SerialSide.h"
 #include "SimServer.h"
+#include "TelnetSide.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,7 +63,17 @@ int main(int argc, char *argv[])
             .arg(ControlHandlers::DefaultPassword),
         "TEXT");
     parser.addOption(password);
-    parser.process(app);
+    const QCommandLineOption tcp(
+        "tcp", "Serve the Telnet link on 127.0.0.1:PORT (default 10000; 0 takes a free port).", "PORT");
+    const QCommandLineOption echo("echo", "Answer every NDU that no handler knows with the same NDU.");
+    parser.addOptions({tcp, echo});
+    QStringList arguments = app.arguments();
+    // "--tcp" without a port takes the default one.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--tcp" && (i + 1 == arguments.size() || arguments[i + 1].startsWith('-')))
+            arguments.insert(i + 1, QString::number(TelnetSide::DefaultPort));
+    }
+    parser.process(arguments);
 
     SimServer server;
     if (parser.isSet(record) && !server.setRecordFile(parser.value(record))) {
@@ -110,7 +121,24 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
 
-    if (!serialSide) {
+    if (parser.isSet(echo))
+        server.setFallbackHandler([](SimServer &self, const QByteArray &ndu) { self.send(ndu); });
+
+    std::unique_ptr<TelnetSide> telnetSide;
+    if (parser.isSet(tcp)) {
+        telnetSide = std::make_unique<TelnetSide>(server);
+        bool ok = false;
+        const uint port = parser.value(tcp).toUInt(&ok);
+        if (!ok || port > 65535 || !telnetSide->listen(quint16(port))) {
+            std::fprintf(stderr, "halvo-sim: cannot listen on port %s: %s\n", qPrintable(parser.value(tcp)),
+                         qPrintable(telnetSide->errorString()));
+            return 1;
+        }
+        std::printf("listening: 127.0.0.1:%u\n", unsigned(telnetSide->serverPort()));
+        std::fflush(stdout);
+    }
+
+    if (!serialSide && !telnetSide) {
         std::fprintf(stderr, "halvo-sim: no link side chosen\n");
         return 2;
     }

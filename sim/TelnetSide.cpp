@@ -1,0 +1,88 @@
+#include "TelnetSide.h"
+
+#include "SimServer.h"
+
+#include <QTcpSocket>
+
+#include <cstdio>
+
+TelnetSide::TelnetSide(SimServer &server, QObject *parent) : QObject(parent), m_server(server)
+{
+    connect(&m_listener, &QTcpServer::newConnection, this, &TelnetSide::acceptClient);
+    connect(&m_server, &SimServer::nduOut, this, &TelnetSide::sendNdu);
+    m_negotiationTimer.setSingleShot(true);
+    m_negotiationTimer.setInterval(NegotiationTimeoutMs);
+    connect(&m_negotiationTimer, &QTimer::timeout, this, [this] {
+        m_protocol.endNegotiation();
+        startServing();
+    });
+}
+
+bool TelnetSide::listen(quint16 port)
+{
+    return m_listener.listen(QHostAddress::LocalHost, port);
+}
+
+void TelnetSide::acceptClient()
+{
+    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        if (m_client) {
+            // The server serves one client at a time.
+            std::fprintf(stderr, "halvo-sim: refused a second Telnet client\n");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_client = socket;
+        m_protocol = {};
+        m_serving = false;
+        connect(socket, &QTcpSocket::readyRead, this, &TelnetSide::readClient);
+        connect(socket, &QTcpSocket::disconnected, this, &TelnetSide::clientGone);
+        socket->write(TelnetServerProtocol::greeting());
+        m_negotiationTimer.start();
+    }
+}
+
+void TelnetSide::readClient()
+{
+    if (!m_client)
+        return;
+    QByteArrayList ndus;
+    const QByteArray answers = m_protocol.input(m_client->readAll(), ndus);
+    if (!answers.isEmpty())
+        m_client->write(answers);
+    if (m_protocol.negotiated())
+        startServing();
+    for (const QByteArray &ndu : ndus)
+        m_server.receiveNdu(ndu);
+}
+
+void TelnetSide::startServing()
+{
+    if (m_serving || !m_client)
+        return;
+    m_serving = true;
+    m_negotiationTimer.stop();
+    const QByteArray terminal = m_protocol.terminalType();
+    std::fprintf(stderr, "halvo-sim: Telnet client connected, terminal type %s\n",
+                 terminal.isEmpty() ? "(none)" : terminal.constData());
+    m_server.clientConnected();
+}
+
+void TelnetSide::clientGone()
+{
+    QTcpSocket *socket = m_client;
+    m_client = nullptr;
+    m_negotiationTimer.stop();
+    if (socket)
+        socket->deleteLater();
+    if (std::exchange(m_serving, false))
+        m_server.clientDisconnected();
+    std::fprintf(stderr, "halvo-sim: Telnet client disconnected\n");
+}
+
+void TelnetSide::sendNdu(const QByteArray &ndu)
+{
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+        m_client->write(TelnetServerProtocol::escape(ndu));
+}

@@ -1,0 +1,149 @@
+#include "transport/LanConnImpl.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <libtelnet.h>
+
+Q_LOGGING_CATEGORY(lcTelnet, "halvo.transport.telnet")
+
+namespace {
+
+// Only the terminal type is offered; the library refuses every other option.
+const telnet_telopt_t TelnetOptions[] = {
+    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+    {-1, 0, 0},
+};
+
+} // namespace
+
+TLanConnImpl::TLanConnImpl(QObject *parent)
+    : QObject(parent), m_socket(std::make_unique<QTcpSocket>()), m_telnet(nullptr, telnet_free)
+{
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &TLanConnImpl::readSocket);
+    connect(m_socket.get(), &QTcpSocket::disconnected, this, &TLanConnImpl::socketDisconnected);
+    resetTelnet();
+}
+
+TLanConnImpl::~TLanConnImpl()
+{
+    OnReceive = nullptr;
+    Disconnect();
+    OnStateChange = nullptr;
+    m_socket->disconnect(this);
+}
+
+bool TLanConnImpl::Connect(const QString &host, std::uint16_t port)
+{
+    Disconnect();
+    resetTelnet();
+    m_socket->connectToHost(host, port);
+    if (!m_socket->waitForConnected(m_connectTimeoutMs)) {
+        qCInfo(lcTelnet) << "connect to" << host << port << "failed:" << m_socket->errorString();
+        m_socket->abort();
+        return false;
+    }
+    m_connected = true;
+    return true;
+}
+
+bool TLanConnImpl::Disconnect()
+{
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return true;
+    m_socket->disconnectFromHost();
+    if (m_socket->state() != QAbstractSocket::UnconnectedState
+        && !m_socket->waitForDisconnected(DisconnectTimeoutMs))
+        m_socket->abort();
+    m_connected = false;
+    return true;
+}
+
+int TLanConnImpl::Write(const std::uint8_t *bytes, int count)
+{
+    if (count < 0 || !m_connected)
+        return -1;
+    if (QThread::currentThread() == thread())
+        return writeNow(reinterpret_cast<const char *>(bytes), count) == count ? count : -1;
+    // The socket belongs to the owning thread: hand the bytes over in order.
+    QByteArray copy(reinterpret_cast<const char *>(bytes), count);
+    QMetaObject::invokeMethod(
+        this, [this, copy] { writeNow(copy.constData(), copy.size()); }, Qt::QueuedConnection);
+    return count;
+}
+
+qint64 TLanConnImpl::writeNow(const char *bytes, qint64 count)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return -1;
+    const qint64 written = m_socket->write(bytes, count);
+    if (written != count)
+        qCWarning(lcTelnet) << "write failed:" << m_socket->errorString();
+    m_socket->flush();
+    return written;
+}
+
+void TLanConnImpl::telnetEvent(telnet_t *, telnet_event_t *event, void *user)
+{
+    static_cast<TLanConnImpl *>(user)->handleTelnetEvent(*event);
+}
+
+void TLanConnImpl::handleTelnetEvent(const telnet_event_t &event)
+{
+    switch (event.type) {
+    case TELNET_EV_DATA:
+        m_received.append(event.data.buffer, qsizetype(event.data.size));
+        break;
+    case TELNET_EV_SEND:
+        writeNow(event.data.buffer, qint64(event.data.size));
+        break;
+    case TELNET_EV_TTYPE:
+        if (event.ttype.cmd == TELNET_TTYPE_SEND)
+            telnet_ttype_is(m_telnet.get(), TerminalType);
+        break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+        qCWarning(lcTelnet) << "telnet:" << event.error.msg;
+        break;
+    default:
+        break;
+    }
+}
+
+void TLanConnImpl::resetTelnet()
+{
+    m_telnet.reset(telnet_init(TelnetOptions, &TLanConnImpl::telnetEvent, 0, this));
+    m_received.clear();
+}
+
+void TLanConnImpl::readSocket()
+{
+    const QByteArray wire = m_socket->readAll();
+    if (wire.isEmpty())
+        return;
+    telnet_recv(m_telnet.get(), wire.constData(), std::size_t(wire.size()));
+    const QByteArray data = std::exchange(m_received, {});
+    // The receiver may disconnect or destroy this object.
+    const QPointer<TLanConnImpl> self(this);
+    for (qsizetype offset = 0; offset < data.size() && self && OnReceive; offset += ReceivePieceSize) {
+        try {
+            OnReceive(this, data.mid(offset, ReceivePieceSize));
+        } catch (...) {
+            qCWarning(lcTelnet) << "receiver of received data failed";
+        }
+    }
+}
+
+void TLanConnImpl::socketDisconnected()
+{
+    m_connected = false;
+    qCInfo(lcTelnet) << "disconnected";
+    if (!OnStateChange)
+        return;
+    try {
+        OnStateChange(this);
+    } catch (...) {
+        qCWarning(lcTelnet) << "receiver of the state change failed";
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+struct telnet_t;
+union telnet_event_t;
+
+Q_DECLARE_LOGGING_CATEGORY(lcTelnet)
+
+// The Telnet connection to the server. The data bytes travel as they are:
+// Write puts them on the wire unchanged, and Telnet commands in what arrives
+// are removed before the data is handed on. The socket lives on the thread
+// that created the object; Write may be called from any thread.
+class TLanConnImpl : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::uint16_t DefaultPort = 23;
+    static constexpr int ConnectTimeoutMs = 5000;
+    // Bounded wait for an orderly close before the socket is aborted.
+    static constexpr int DisconnectTimeoutMs = 1000;
+    // Largest piece handed to OnReceive at once.
+    static constexpr qsizetype ReceivePieceSize = 32768;
+    static constexpr const char *TerminalType = "dumb";
+
+    // The buffer becomes the receiver's.
+    using ReceiveEvent = std::function<void(TLanConnImpl *sender, QByteArray buffer)>;
+    using StateEvent = std::function<void(TLanConnImpl *sender)>;
+
+    explicit TLanConnImpl(QObject *parent = nullptr);
+    ~TLanConnImpl() override;
+
+    bool Connect(const QString &host, std::uint16_t port);
+    bool Disconnect();
+    bool IsConnected() const { return m_connected.load(); }
+    // Returns count, or -1 when the bytes cannot go out. From a thread other
+    // than the owner's the bytes are handed to the owner, in order.
+    int Write(const std::uint8_t *bytes, int count);
+
+    void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+
+    ReceiveEvent OnReceive;
+    StateEvent OnStateChange;
+
+private:
+    static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
+    void handleTelnetEvent(const telnet_event_t &event);
+    void resetTelnet();
+    void readSocket();
+    void socketDisconnected();
+    qint64 writeNow(const char *bytes, qint64 count);
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<telnet_t, void (*)(telnet_t *)> m_telnet;
+    // Data bytes of the current read, gathered from the library's pieces.
+    QByteArray m_received;
+    std::atomic<bool> m_connected {false};
+    int m_connectTimeoutMs = ConnectTimeoutMs;
+};

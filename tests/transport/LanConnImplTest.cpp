@@ -1,0 +1,205 @@
+#include "transport/LanConnImpl.h"
+
+#include "EventLoopTest.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <thread>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (const int value : values)
+        result.append(char(value));
+    return result;
+}
+
+// Telnet codes as the server puts them on the wire.
+constexpr int Iac = 0xFF, Will = 0xFB, Wont = 0xFC, Do = 0xFD, Sb = 0xFA, Se = 0xF0;
+constexpr int Echo = 0x01, Ttype = 0x18;
+
+class LanConnImplTest : public EventLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        EventLoopTest::SetUp();
+        server = std::make_unique<QTcpServer>();
+        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+        conn = std::make_unique<TLanConnImpl>();
+        conn->OnReceive = [this](TLanConnImpl *, QByteArray buffer) { pieces.append(buffer); };
+        conn->OnStateChange = [this](TLanConnImpl *) { ++stateChanges; };
+    }
+
+    void TearDown() override
+    {
+        conn.reset();
+        server.reset();
+        EventLoopTest::TearDown();
+    }
+
+    // Connects the client and returns the server's end of the connection.
+    QTcpSocket *connectClient()
+    {
+        if (!conn->Connect("127.0.0.1", server->serverPort()))
+            return nullptr;
+        if (!waitFor([this] { return server->hasPendingConnections(); }))
+            return nullptr;
+        return server->nextPendingConnection();
+    }
+
+    static QByteArray readExactly(QTcpSocket *peer, qsizetype count)
+    {
+        QByteArray data;
+        waitFor([&] {
+            data += peer->read(count - data.size());
+            return data.size() >= count;
+        });
+        return data;
+    }
+
+    QByteArray received() const { return pieces.join(); }
+
+    std::unique_ptr<QTcpServer> server;
+    std::unique_ptr<TLanConnImpl> conn;
+    QByteArrayList pieces;
+    int stateChanges = 0;
+};
+
+TEST_F(LanConnImplTest, AnnouncesTerminalTypeDumbAndRefusesOtherOptions)
+{
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(conn->IsConnected());
+
+    peer->write(bytes({Iac, Do, Ttype}));
+    EXPECT_EQ(readExactly(peer, 3), bytes({Iac, Will, Ttype}));
+
+    peer->write(bytes({Iac, Sb, Ttype, 1, Iac, Se}));
+    EXPECT_EQ(readExactly(peer, 10), bytes({Iac, Sb, Ttype, 0, 'd', 'u', 'm', 'b', Iac, Se}));
+
+    // A server that offers to echo would corrupt the NDU stream.
+    peer->write(bytes({Iac, Will, Echo}));
+    EXPECT_EQ(readExactly(peer, 3), bytes({Iac, 0xFE, Echo}));
+    pump(50);
+    EXPECT_TRUE(received().isEmpty());
+}
+
+TEST_F(LanConnImplTest, DeliversDataWithoutTelnetCommands)
+{
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+
+    // An NDU carrying 0xFF, which the server doubles, with a command in between.
+    peer->write(bytes({0x20, 0x01, 0x03, 0x00, Iac, Iac, Iac, Do, Echo, 0xBB, 0x10}));
+    ASSERT_TRUE(waitFor([this] { return received().size() >= 7; }));
+    EXPECT_EQ(received(), bytes({0x20, 0x01, 0x03, 0x00, 0xFF, 0xBB, 0x10}));
+    EXPECT_EQ(readExactly(peer, 3), bytes({Iac, Wont, Echo}));
+}
+
+TEST_F(LanConnImplTest, CutsLargeReceptionsIntoPiecesOfAtMost32768Bytes)
+{
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+
+    QByteArray data(70000, '\0');
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i % 251);
+    peer->write(data);
+    ASSERT_TRUE(waitFor([&] { return received().size() >= data.size(); }));
+    EXPECT_EQ(received(), data);
+    EXPECT_GE(pieces.size(), 3);
+    for (const QByteArray &piece : pieces)
+        EXPECT_LE(piece.size(), TLanConnImpl::ReceivePieceSize);
+}
+
+TEST_F(LanConnImplTest, WritesBytesUnchangedFromAnyThread)
+{
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+
+    const QByteArray ndu = bytes({0x20, 0x01, 0x02, 0x00, 0xFF, 0xFF});
+    const auto *raw = reinterpret_cast<const std::uint8_t *>(ndu.constData());
+    EXPECT_EQ(conn->Write(raw, int(ndu.size())), ndu.size());
+    EXPECT_EQ(readExactly(peer, ndu.size()), ndu);
+
+    // A worker's writes reach the wire in its order.
+    constexpr int WorkerWrites = 100;
+    int accepted = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < WorkerWrites; ++i) {
+            const std::uint8_t chunk[] = {std::uint8_t(i), 0xFF};
+            accepted += conn->Write(chunk, 2) == 2 ? 1 : 0;
+        }
+    });
+    worker.join();
+    EXPECT_EQ(accepted, WorkerWrites);
+    const QByteArray wire = readExactly(peer, 2 * WorkerWrites);
+    ASSERT_EQ(wire.size(), 2 * WorkerWrites);
+    for (int i = 0; i < WorkerWrites; ++i) {
+        EXPECT_EQ(std::uint8_t(wire[2 * i]), i);
+        EXPECT_EQ(std::uint8_t(wire[2 * i + 1]), 0xFF);
+    }
+}
+
+TEST_F(LanConnImplTest, ReportsPeerCloseAndRefusesWritesAfterIt)
+{
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+
+    peer->close();
+    ASSERT_TRUE(waitFor([this] { return stateChanges == 1; }));
+    EXPECT_FALSE(conn->IsConnected());
+    const std::uint8_t ndu[] = {0x20, 0x01, 0x00, 0x00};
+    EXPECT_EQ(conn->Write(ndu, 4), -1);
+    std::thread worker([&] { EXPECT_EQ(conn->Write(ndu, 4), -1); });
+    worker.join();
+}
+
+TEST_F(LanConnImplTest, ConnectWhileConnectedClosesTheOldConnectionFirst)
+{
+    QTcpSocket *first = connectClient();
+    ASSERT_NE(first, nullptr);
+    const QPointer<QTcpSocket> firstPeer(first);
+
+    QTcpSocket *second = connectClient();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_TRUE(conn->IsConnected());
+    EXPECT_TRUE(waitFor([&] { return firstPeer->state() == QAbstractSocket::UnconnectedState; }));
+
+    const std::uint8_t ndu[] = {0x20, 0x02, 0x00, 0x00};
+    EXPECT_EQ(conn->Write(ndu, 4), 4);
+    EXPECT_EQ(readExactly(second, 4), QByteArray(reinterpret_cast<const char *>(ndu), 4));
+}
+
+TEST_F(LanConnImplTest, DisconnectAndFailedConnects)
+{
+    EXPECT_TRUE(conn->Disconnect());
+    EXPECT_EQ(stateChanges, 0);
+
+    // Nobody listens on a closed server's port.
+    const quint16 port = server->serverPort();
+    server->close();
+    EXPECT_FALSE(conn->Connect("127.0.0.1", port));
+    EXPECT_FALSE(conn->IsConnected());
+    EXPECT_TRUE(conn->Disconnect());
+
+    const std::uint8_t ndu[] = {0x20, 0x02, 0x00, 0x00};
+    EXPECT_EQ(conn->Write(ndu, 4), -1);
+}
+
+TEST_F(LanConnImplTest, OwnDisconnectReportsTheStateChange)
+{
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(conn->Disconnect());
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_FALSE(conn->IsConnected());
+}
+
+} // namespace
