@@ -79,6 +79,15 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
     const quint16 port = sim.startTcp({"--echo", "--record", recordFile});
     ASSERT_NE(port, 0) << sim.errors().toStdString();
     ASSERT_TRUE(conn->Connect("127.0.0.1", port));
+    QString simErrors;
+    ASSERT_TRUE(waitFor([&] {
+        simErrors += sim.errors();
+        return simErrors.contains("terminal type dumb");
+    })) << simErrors.toStdString();
+    // Once it knows the terminal, the server asks for the password.
+    ASSERT_TRUE(waitFor([&] { return received.size() >= 4; }));
+    EXPECT_EQ(received.toHex(), "20240000");
+    received.clear();
 
     // 1000 NDUs, each carrying 0xFF, echoed back by the simulator.
     constexpr int NduCount = 1000;
@@ -102,11 +111,6 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
         if (line.startsWith("rx "))
             rxLines << line;
     EXPECT_EQ(rxLines, expectedRecord);
-    QString simErrors;
-    EXPECT_TRUE(waitFor([&] {
-        simErrors += sim.errors();
-        return simErrors.contains("terminal type dumb");
-    })) << simErrors.toStdString();
 
     sim.stop();
     ASSERT_TRUE(waitFor([&] { return stateChanges == 1; }));
