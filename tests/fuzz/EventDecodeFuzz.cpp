@@ -3,6 +3,8 @@
 // throw or read past the data its NDU announces: the same NDU in two records
 // whose bytes behind the data differ must decode to the same record.
 #include "events/EventMessagesGateway.h"
+#include "events/IpAddressConversion.h"
+#include "events/SharedEventDataGateway.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +24,16 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// The text conversions decoders use on server texts fail only with
+// EConvertError.
+template<class Function> void Convert(Function function)
+{
+    try {
+        function();
+    } catch (const EConvertError &) {
+    }
 }
 
 } // namespace
@@ -50,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     for (const TByteRange &range : TEventMessagesGateway::SecretRanges({data, size}))
         Check(range.Offset >= TEventNdu::HeaderSize && range.Offset + range.Length <= size);
+
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    Convert([&] { SharedEventDataGateway::StrToSipKey(text); });
+    Convert([&] { SharedEventDataGateway::DateTimeStrToDateTime(text); });
+    Convert([&] { IpAddressConversion::StrToIpAddress(text); });
     return 0;
 }
