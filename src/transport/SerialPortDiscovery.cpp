@@ -3,6 +3,9 @@
 #include "foundation/BufferTextHandling.h"
 #include "foundation/Translation.h"
 
+#include "ComPortMap.h"
+
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <stdexcept>
@@ -46,6 +49,18 @@ TPresenceList ListSerialPorts(const TDeviceToPort &portOfDevice)
             names.append(QStringLiteral("COM%1").arg(port));
     }
     return PresenceFromNames(names);
+}
+
+TPresenceList ListSerialPorts()
+{
+    TPresenceList presence = ListSerialPorts(&ComPortMap::ComNumber);
+    for (int port = 1; port <= PortCount; ++port) {
+        const QByteArray override = ComPortMap::OverridePrefix + QByteArray::number(port);
+        if (qEnvironmentVariableIsSet(override.constData())
+            && QFileInfo::exists(ComPortMap::DevicePath(port)))
+            presence[static_cast<std::size_t>(port - 1)] = Present;
+    }
+    return presence;
 }
 
 QStringList ComPortLabels(const TPresenceList &presence, int count)

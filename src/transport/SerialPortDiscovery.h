@@ -28,6 +28,9 @@ using TDeviceToPort = std::function<int(const QString &devicePath)>;
 // The system's serial devices, numbered through the given mapping; all
 // absent when they cannot be listed.
 TPresenceList ListSerialPorts(const TDeviceToPort &portOfDevice);
+// The same through the COM number mapping; a port whose device was set to
+// an existing path of its own counts as present.
+TPresenceList ListSerialPorts();
 
 // Statuses of ports first..last: Present where the list says so, otherwise
 // Undetermined.

@@ -1,5 +1,7 @@
 #include "transport/SerialPortDiscovery.h"
 
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,17 @@ TEST(SerialPortDiscoveryTest, StatusesAndLabels)
     const QStringList none = ComPortLabels(PresenceFromNames({}));
     EXPECT_TRUE(
         std::all_of(none.begin(), none.end(), [](const QString &l) { return l.endsWith(" (not found)"); }));
+}
+
+TEST(SerialPortDiscoveryTest, OverriddenDeviceCountsAsPresent)
+{
+    QTemporaryFile device;
+    ASSERT_TRUE(device.open());
+    qputenv("HALVO_COM77", device.fileName().toUtf8());
+    EXPECT_EQ(ListSerialPorts()[76], Present);
+    qputenv("HALVO_COM77", "/nonexistent/device");
+    EXPECT_EQ(ListSerialPorts()[76], Absent);
+    qunsetenv("HALVO_COM77");
 }
 
 } // namespace
