@@ -243,6 +243,7 @@ TCcfpDefaultModeLayer::ExchangeResult TCcfpDefaultModeLayer::exchange(ExchangeKi
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     m_responseTimeout
         = AdaptedTimeout(m_responseTimeout.load(), result != NoAnswer, std::uint32_t(elapsed), m_timing);
+    qCDebug(lcDefaultMode) << "exchange" << kind << "->" << result << "in" << elapsed << "ms";
 
     if (result == FrameReceived) {
         m_receivedHeaderBit = headerBit;
@@ -281,7 +282,9 @@ TCcfpDefaultModeLayer::SendOutcome TCcfpDefaultModeLayer::sendCycle()
 {
     if (exchange(SendRequest) != GoAhead)
         return SendOutcome::NotSent;
-    while (exchange(DataFrame) != FrameAccepted) {
+    for (ExchangeResult r = exchange(DataFrame); r != FrameAccepted; r = exchange(DataFrame)) {
+        if (r == NoAnswer)
+            ++m_unansweredFrames;
         if (terminating())
             return SendOutcome::NotSent;
     }

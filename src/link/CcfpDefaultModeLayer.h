@@ -104,6 +104,9 @@ public:
 
     int QueuedCount() const;
     std::uint32_t ResponseTimeout() const { return m_responseTimeout.load(); }
+    // Data frames sent again because no answer came: each may have reached
+    // the server already, whose acceptance was lost. Link-quality figure.
+    std::uint64_t UnansweredFrames() const { return m_unansweredFrames.load(); }
 
     // The timeout after one exchange: recognised says whether an answer came,
     // elapsedMs how long the exchange took.
@@ -178,4 +181,5 @@ private:
     std::uint8_t m_checksumErrors = 0;
     std::uint8_t m_receivedHeaderBit = 0;
     std::atomic<std::uint32_t> m_responseTimeout;
+    std::atomic<std::uint64_t> m_unansweredFrames {0};
 };

@@ -1,5 +1,6 @@
 #include "SimProcess.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -7,20 +8,31 @@ constexpr int StartTimeoutMs = 10000;
 constexpr int StopTimeoutMs = 3000;
 } // namespace
 
+QString SimProcess::startAndReadFirstLine(const QStringList &arguments)
+{
+    m_process.start(QStringLiteral(HALVO_SIM_PATH), arguments);
+    if (!m_process.waitForStarted(StartTimeoutMs))
+        return {};
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!m_process.canReadLine()) {
+        if (deadline.hasExpired() || !m_process.waitForReadyRead(int(deadline.remainingTime())))
+            return {};
+    }
+    return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+}
+
 quint16 SimProcess::startTcp(const QStringList &extraArguments)
 {
-    m_process.start(QStringLiteral(HALVO_SIM_PATH), QStringList {"--tcp", "0"} + extraArguments);
-    if (!m_process.waitForStarted(StartTimeoutMs))
-        return 0;
     static const QRegularExpression listening(R"(^listening: 127\.0\.0\.1:(\d+)$)");
-    QByteArray output;
-    while (!output.contains('\n')) {
-        if (!m_process.waitForReadyRead(StartTimeoutMs))
-            return 0;
-        output += m_process.readAllStandardOutput();
-    }
-    const auto match = listening.match(QString::fromLatin1(output.left(output.indexOf('\n'))));
+    const auto match = listening.match(startAndReadFirstLine(QStringList {"--tcp", "0"} + extraArguments));
     return match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+}
+
+QString SimProcess::startSerial(const QStringList &extraArguments)
+{
+    static const QLatin1String prefix("device: ");
+    const QString line = startAndReadFirstLine(QStringList {"--serial"} + extraArguments);
+    return line.startsWith(prefix) ? line.mid(prefix.size()) : QString();
 }
 
 void SimProcess::stop()
@@ -32,4 +44,17 @@ void SimProcess::stop()
         m_process.kill();
         m_process.waitForFinished(StopTimeoutMs);
     }
+}
+
+std::map<QString, quint64> SimProcess::parseSummary(const QString &output, const QString &side)
+{
+    std::map<QString, quint64> values;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(side + QLatin1String(": ")))
+            continue;
+        const QStringList words = line.mid(side.size() + 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+            values[words[i]] = words[i + 1].toULongLong();
+    }
+    return values;
 }

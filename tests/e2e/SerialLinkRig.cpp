@@ -1,0 +1,45 @@
+#include "SerialLinkRig.h"
+
+SerialLinkRig::SerialLinkRig(const QString &devicePath, const TCcfpDefaultModeLayer::Timing &timing)
+    : m_layer(timing)
+{
+    m_port.SetDevicePath(devicePath);
+    m_port.OnReceive = [this](TVirtualCom *, QByteArray bytes) {
+        m_layer.AppendReceived(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+    };
+    m_layer.OnTransmit = [this](TCcfpDefaultModeLayer *, const std::uint8_t *bytes, int count) {
+        m_port.Write(bytes, count);
+    };
+    m_layer.OnNdu
+        = [this](TCcfpDefaultModeLayer *, TNduBufferPtr ndu, TCcfpDefaultModeLayer::Direction direction) {
+              QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
+              if (direction == TCcfpDefaultModeLayer::Received) {
+                  ++m_received;
+                  if (onReceived)
+                      onReceived(bytes);
+              } else {
+                  m_sent.push_back(bytes);
+              }
+          };
+}
+
+SerialLinkRig::~SerialLinkRig()
+{
+    stop();
+}
+
+bool SerialLinkRig::open()
+{
+    m_port.SetHardwareFlow(false);
+    if (!m_port.Open(1, 115200))
+        return false;
+    m_layer.start();
+    return true;
+}
+
+void SerialLinkRig::stop()
+{
+    m_layer.Terminate();
+    m_layer.wait();
+    m_port.Close();
+}
