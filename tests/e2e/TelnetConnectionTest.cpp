@@ -1,3 +1,4 @@
+#include "link/SimpleDataConnection.h"
 #include "transport/LanConnImpl.h"
 
 #include "EventLoopTest.h"
@@ -55,20 +56,54 @@ protected:
     {
         EventLoopTest::SetUp();
         conn = std::make_unique<TLanConnImpl>();
-        conn->OnReceive = [this](TLanConnImpl *, QByteArray buffer) { received += buffer; };
+        link = std::make_unique<TSimpleDataConnection>();
+        // The tool's wiring: received pieces into the link, link bytes out.
+        conn->OnReceive = [this](TLanConnImpl *, QByteArray buffer) {
+            link->InputBytes(reinterpret_cast<const std::uint8_t *>(buffer.constData()), int(buffer.size()));
+        };
         conn->OnStateChange = [this](TLanConnImpl *) { ++stateChanges; };
+        link->OnTransmit = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
+            if (conn->IsConnected())
+                writeResults.push_back(conn->Write(bytes, count));
+        };
+        link->OnNdu = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu,
+                             TCcfpDataLinkLayers::Direction direction) {
+            if (direction == TCcfpDataLinkLayers::Direction::Received)
+                received.append(QByteArray(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length));
+        };
+        // Keeps a thousand NDUs arriving in a few chunks from taking seconds.
+        link->setCutSpacing(1);
     }
 
     void TearDown() override
     {
+        link.reset();
         conn.reset();
         sim.stop();
         EventLoopTest::TearDown();
     }
 
+    static TEventNduPtr record(int i)
+    {
+        auto r = std::make_unique<TEventNdu>();
+        const std::uint8_t data[] = {0xFF, std::uint8_t(i), std::uint8_t(i >> 8), 0xFF, 0x10};
+        r->Bytes[0] = 0x7F;
+        r->Bytes[1] = std::uint8_t(i);
+        r->SetDataLength(std::uint16_t(1 + i % sizeof data));
+        std::copy_n(data, r->DataLength(), r->Data());
+        return r;
+    }
+
+    static QByteArray ndu(const TEventNdu &r)
+    {
+        return QByteArray(reinterpret_cast<const char *>(r.Bytes.data()), 4 + r.DataLength());
+    }
+
     SimProcess sim;
     std::unique_ptr<TLanConnImpl> conn;
-    QByteArray received;
+    std::unique_ptr<TSimpleDataConnection> link;
+    QByteArrayList received;
+    std::vector<int> writeResults;
     int stateChanges = 0;
 };
 
@@ -85,22 +120,25 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
         return simErrors.contains("terminal type dumb");
     })) << simErrors.toStdString();
     // Once it knows the terminal, the server asks for the password.
-    ASSERT_TRUE(waitFor([&] { return received.size() >= 4; }));
-    EXPECT_EQ(received.toHex(), "20240000");
+    ASSERT_TRUE(waitFor([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0].toHex(), "20240000");
     received.clear();
 
-    // 1000 NDUs, each carrying 0xFF, echoed back by the simulator.
+    // A thousand NDUs carrying 0xFF, which the simulator echoes.
     constexpr int NduCount = 1000;
-    QByteArray sent;
+    QByteArrayList sent;
     QStringList expectedRecord;
     for (int i = 0; i < NduCount; ++i) {
-        const std::uint8_t ndu[] = {0x7F, std::uint8_t(i), 0x03, 0x00, 0xFF, std::uint8_t(i >> 8), 0xFF};
-        ASSERT_EQ(conn->Write(ndu, sizeof ndu), int(sizeof ndu));
-        sent.append(reinterpret_cast<const char *>(ndu), sizeof ndu);
-        expectedRecord << "rx "
-                + QByteArray(reinterpret_cast<const char *>(ndu), sizeof ndu).toHex(' ').toUpper();
+        TEventNduPtr r = record(i);
+        sent << ndu(*r);
+        expectedRecord << "rx " + sent.back().toHex(' ').toUpper();
+        link->SendNdu(std::move(r));
     }
-    ASSERT_TRUE(waitFor([&] { return received.size() >= sent.size(); }, 10000));
+    std::vector<int> expectedWrites;
+    for (const QByteArray &n : sent)
+        expectedWrites.push_back(int(n.size()));
+    EXPECT_EQ(writeResults, expectedWrites);
+    ASSERT_TRUE(waitFor([&] { return received.size() >= NduCount; }, 20000)) << received.size();
     EXPECT_EQ(received, sent);
 
     // The simulator read the bytes as written: no 0xFF was taken for a command.
@@ -115,8 +153,8 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
     sim.stop();
     ASSERT_TRUE(waitFor([&] { return stateChanges == 1; }));
     EXPECT_FALSE(conn->IsConnected());
-    const std::uint8_t ndu[] = {0x7F, 0x00, 0x00, 0x00};
-    EXPECT_EQ(conn->Write(ndu, sizeof ndu), -1);
+    const std::uint8_t bytes[] = {0x7F, 0x00, 0x00, 0x00};
+    EXPECT_EQ(conn->Write(bytes, sizeof bytes), -1);
 }
 
 TEST_F(TelnetConnectionTest, ConnectGivesUpAfterFiveSecondsWithoutHandshake)

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "link/CcfpCommandModeLayer.h"
+#include "link/CcfpDefaultModeLayer.h"
+#include "link/CcfpDumpModeLayer.h"
+#include "link/EventNdu.h"
+#include "link/NduBuffer.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QObject>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDataLink)
+
+// The serial link: the one object the rest of the tool exchanges NDUs with.
+// It owns a layer per link mode, routes received bytes to the layer of the
+// current mode, filters the server's in-band escapes (DLE SOH x: protocol
+// reset, DLE EOT x: back to the previous mode) and switches modes.
+//
+// Lives on the user-interface thread: InputBytes, SetMode and every event but
+// OnTransmit run there. SendNdu may be called from any thread; OnTransmit runs
+// on the link thread.
+class TCcfpDataLinkLayers : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum LinkMode : std::uint8_t { DefaultMode = 0, CommandMode = 1, DumpMode = 2 };
+    using Direction = TCcfpDefaultModeLayer::Direction;
+
+    // The server's in-band escapes: DLE SOH x and DLE EOT x.
+    static constexpr std::uint8_t Dle = 0x10;
+    static constexpr std::uint8_t Soh = 0x01;
+    static constexpr std::uint8_t Eot = 0x04;
+    static constexpr std::uint8_t ProtocolResetCode = 0x40;
+
+    using ModeChangeEvent = std::function<void(TCcfpDataLinkLayers *sender, LinkMode mode)>;
+    using ProtocolResetEvent = std::function<void(TCcfpDataLinkLayers *sender)>;
+    using TransmitEvent
+        = std::function<void(TCcfpDataLinkLayers *sender, const std::uint8_t *bytes, int count)>;
+    // The receiver takes the buffer.
+    using NduEvent = std::function<void(TCcfpDataLinkLayers *sender, TNduBufferPtr ndu, Direction direction)>;
+    using CommandTextEvent
+        = std::function<void(TCcfpDataLinkLayers *sender, const QByteArray &text, bool lineComplete)>;
+
+    // Default mode starts the link thread at once; command mode leaves it
+    // idle. Any other initial mode is an internal error.
+    explicit TCcfpDataLinkLayers(LinkMode initialMode = DefaultMode, QObject *parent = nullptr);
+    TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaultModeLayer::Timing &timing,
+                        QObject *parent = nullptr);
+    // Stops and joins the link threads.
+    ~TCcfpDataLinkLayers() override;
+
+    // Any thread; the link takes the record. The NDU always goes to the
+    // default mode layer: in another mode it waits there.
+    virtual void SendNdu(TEventNduPtr record);
+    // The user-interface thread, with each chunk the port delivered.
+    virtual void InputBytes(const std::uint8_t *bytes, int count);
+
+    void SetMode(LinkMode mode);
+    LinkMode CurrentMode() const { return m_mode; }
+
+    // Bytes of the NDU by its protocol variant; 0 for an unknown variant.
+    static int NduLength(const TEventNdu &record);
+
+    ModeChangeEvent OnModeChange;
+    ProtocolResetEvent OnProtocolReset;
+    TransmitEvent OnTransmit;
+    NduEvent OnNdu;
+    CommandTextEvent OnCommandText;
+
+protected:
+    // For the Telnet link, which has no modes and creates no layers.
+    struct NoLayers
+    {
+    };
+    TCcfpDataLinkLayers(NoLayers, QObject *parent);
+
+    // Passes bytes to the layer of the mode.
+    virtual void ForwardToLayer(LinkMode mode, const std::uint8_t *bytes, int count);
+
+    TCcfpDefaultModeLayer *defaultModeLayer() const { return m_defaultLayer.load(); }
+    void fireTransmit(const std::uint8_t *bytes, int count);
+    void fireNdu(TNduBufferPtr ndu, Direction direction);
+    [[noreturn]] static void internalError(const char *module, const char *what);
+
+private:
+    void startDefaultLayer();
+    // Passes the received bytes but the last keep ones to the current layer.
+    void forward(std::size_t keep = 0);
+    void cancelEscape();
+    void escapeCompleted(std::uint8_t code);
+
+    const TCcfpDefaultModeLayer::Timing m_timing;
+
+    // Escape sequence collected so far.
+    std::array<std::uint8_t, 3> m_escape {};
+    std::uint8_t m_escapeLength = 0;
+    bool m_escapeFlag = false;
+
+    LinkMode m_mode = DefaultMode;
+    LinkMode m_returnMode = DefaultMode;
+    // Set by SendNdu on any thread, read when the switch has happened.
+    std::atomic<std::uint8_t> m_switchTarget {DefaultMode};
+    std::vector<std::uint8_t> m_received;
+
+    // The current link thread is the last one; earlier ones have ended after
+    // a mode switch and are kept until the link goes, as a SendNdu on another
+    // thread may still be handing them an NDU.
+    std::vector<std::unique_ptr<TCcfpDefaultModeLayer>> m_defaultLayers;
+    std::atomic<TCcfpDefaultModeLayer *> m_defaultLayer {nullptr};
+    std::unique_ptr<TCcfpCommandModeLayer> m_commandLayer;
+    std::unique_ptr<TCcfpDumpModeLayer> m_dumpLayer;
+};

@@ -1,0 +1,86 @@
+#include "link/SimpleDataConnection.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+constexpr const char *Module = "Std_Units/Ccfp/Protocols/SimpleDataConnection";
+} // namespace
+
+TSimpleDataConnection::TSimpleDataConnection(QObject *parent) : TCcfpDataLinkLayers(NoLayers {}, parent)
+{
+    m_cutTimer.setSingleShot(true);
+    // Never early: the spacing is a minimum.
+    m_cutTimer.setTimerType(Qt::PreciseTimer);
+    m_cutTimer.setInterval(CutSpacingMs);
+    connect(&m_cutTimer, &QTimer::timeout, this, &TSimpleDataConnection::cutNext);
+}
+
+void TSimpleDataConnection::SendNdu(TEventNduPtr record)
+{
+    if (!record)
+        return;
+    if (record->ProtocolVariant != TEventNdu::Eccfp)
+        internalError(Module, "only ECCFP records travel over Telnet");
+    const int dataLength = record->DataLength();
+    // The length field must not take the NDU past the record's bytes.
+    if (dataLength > MaxDataLength) {
+        qCWarning(lcDataLink) << "NDU with data length" << dataLength << "not sent";
+        return;
+    }
+    const int length = HeaderSize + dataLength;
+    if (OnNdu) {
+        auto sent = std::make_unique<TNduBuffer>();
+        std::copy_n(record->Bytes.begin(), length, sent->Data.begin());
+        sent->Length = std::uint16_t(length);
+        reportSent(std::move(sent));
+    }
+    fireTransmit(record->Bytes.data(), length);
+}
+
+void TSimpleDataConnection::reportSent(TNduBufferPtr ndu)
+{
+    if (QThread::currentThread() == thread()) {
+        fireNdu(std::move(ndu), Direction::Sent);
+        return;
+    }
+    // A worker sends: the report follows on the link's thread, in order.
+    auto holder = std::make_shared<TNduBufferPtr>(std::move(ndu));
+    QMetaObject::invokeMethod(
+        this, [this, holder] { fireNdu(std::move(*holder), Direction::Sent); }, Qt::QueuedConnection);
+}
+
+void TSimpleDataConnection::InputBytes(const std::uint8_t *bytes, int count)
+{
+    if (!OnNdu || count <= 0)
+        return;
+    m_reassembly.insert(m_reassembly.end(), bytes, bytes + count);
+    // While a cut is scheduled the new bytes wait their turn.
+    if (!m_cutTimer.isActive())
+        cutNext();
+}
+
+void TSimpleDataConnection::cutNext()
+{
+    if (m_reassembly.size() < std::size_t(HeaderSize))
+        return;
+    const int dataLength = m_reassembly[2] | m_reassembly[3] << 8;
+    if (dataLength > MaxDataLength) {
+        // Nothing held can be trusted any more.
+        qCWarning(lcDataLink) << "received length" << dataLength << "too long; discarding"
+                              << m_reassembly.size() << "bytes";
+        m_reassembly.clear();
+        return;
+    }
+    const std::size_t length = std::size_t(HeaderSize + dataLength);
+    if (m_reassembly.size() < length)
+        return;
+    auto ndu = std::make_unique<TNduBuffer>();
+    std::copy_n(m_reassembly.begin(), length, ndu->Data.begin());
+    ndu->Length = std::uint16_t(length);
+    m_reassembly.erase(m_reassembly.begin(), m_reassembly.begin() + std::ptrdiff_t(length));
+    fireNdu(std::move(ndu), Direction::Received);
+    if (m_reassembly.size() >= std::size_t(HeaderSize))
+        m_cutTimer.start();
+}
