@@ -65,7 +65,9 @@ case "${1:-}" in
     cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target event_decode_fuzz
-    (cd build-fuzz && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1)
+    # New inputs go to build-fuzz/corpus; the checked-in seeds are only read.
+    (cd build-fuzz && mkdir -p corpus && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1 \
+      corpus "$ROOT/tests/fuzz/corpus")
     ;;
   *)
     sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'

@@ -2,15 +2,9 @@
 
 #include "events/ControlMessages.h"
 #include "events/EventFamily.h"
-#include "foundation/HalvoException.h"
+#include "events/RequestError.h"
 
 #include <string>
-
-class ERequestError : public EHalvoException
-{
-public:
-    using EHalvoException::EHalvoException;
-};
 
 // The Control family, event code 0x20: the login handshake and the server's
 // complaints about requests it cannot serve.
