@@ -1,0 +1,334 @@
+#include "SerialMonitorForm.h"
+
+#include "foundation/Timing.h"
+#include "widgets/MonitorSecrets.h"
+#include "widgets/MonitorView.h"
+#include "widgets/SerialMonitorModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSerialMonitor, "halvo.widgets.serialmonitor")
+
+namespace {
+
+constexpr int InitialWidth = 800;
+constexpr int InitialHeight = 400;
+constexpr int Transmitted = 0;
+
+QString timeNow()
+{
+    return QString::fromStdString(Timing::TimeStampText(true));
+}
+
+} // namespace
+
+TSerialMonitorForm::TSerialMonitorForm(QWidget *parent)
+    : QWidget(parent, Qt::Window), FModel(new TSerialMonitorModel(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(SmTr("Serial Monitor"));
+    resize(InitialWidth, InitialHeight);
+
+    chkFollow = new QCheckBox(SmTr("Follow Data"), this);
+    chkFollow->setObjectName("chkFollow");
+    chkFollow->setChecked(true);
+    lblMaxLines = new QLabel(SmTr("Max Lines (+/- 25)"), this);
+    lblMaxLines->setObjectName("lblMaxLines");
+    seMaxLines = new QSpinBox(this);
+    seMaxLines->setObjectName("seMaxLines");
+    seMaxLines->setRange(0, MaxMaxLines);
+    seMaxLines->setValue(DefaultMaxLines);
+    lblMaxLines->setBuddy(seMaxLines);
+    chkOmitNewData = new QCheckBox(SmTr("Omit New Data"), this);
+    chkOmitNewData->setObjectName("chkOmitNewData");
+    chkStayOnTop = new QCheckBox(SmTr("Stay On Top"), this);
+    chkStayOnTop->setObjectName("chkStayOnTop");
+    chkStayOnTop->setChecked(true);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    bbtnSave = new QPushButton(SmTr("Save"), this);
+    bbtnSave->setObjectName("bbtnSave");
+    bbtnClear = new QPushButton(SmTr("Clear"), this);
+    bbtnClear->setObjectName("bbtnClear");
+
+    auto *controls = new QHBoxLayout;
+    for (QWidget *control :
+         std::initializer_list<QWidget *> {chkFollow, lblMaxLines, seMaxLines, chkOmitNewData, chkStayOnTop})
+        controls->addWidget(control);
+    controls->addStretch();
+    controls->addWidget(bbtnSave);
+    controls->addWidget(bbtnClear);
+
+    FList = MonitorView::Create(FModel, this);
+    FList->setObjectName("lvSerialMonitor");
+    FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FList->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    FPopup = new QMenu(this);
+    miCopySelection = FPopup->addAction(SmTr("Copy"), this, &TSerialMonitorForm::miCopySelectionClick);
+    miConcatenate = FPopup->addAction(SmTr("Concatenate"), this, &TSerialMonitorForm::miConcatenateClick);
+    miShow = FPopup->addAction(SmTr("Show"), this, &TSerialMonitorForm::miShowClick);
+    connect(FList, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        const qsizetype selected = SelectedRows().size();
+        miCopySelection->setEnabled(selected > 0);
+        miConcatenate->setEnabled(selected > 1);
+        miShow->setEnabled(selected > 0);
+        FPopup->popup(FList->viewport()->mapToGlobal(position));
+    });
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(false);
+    FTraceResetPanel = new QLabel(this);
+    FLinesUsedPanel = new QLabel(this);
+    statusBar->addWidget(FTraceResetPanel, 1);
+    statusBar->addWidget(FLinesUsedPanel, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(FList, 1);
+    layout->addWidget(statusBar);
+
+    connect(chkFollow, &QCheckBox::toggled, this, &TSerialMonitorForm::chkFollowClick);
+    connect(seMaxLines, &QSpinBox::valueChanged, this, &TSerialMonitorForm::ApplyMaxLines);
+    connect(chkStayOnTop, &QCheckBox::toggled, this, &TSerialMonitorForm::chkStayOnTopClick);
+    connect(bbtnSave, &QPushButton::clicked, this, &TSerialMonitorForm::bbtnSaveClick);
+    connect(bbtnClear, &QPushButton::clicked, this, &TSerialMonitorForm::bbtnClearClick);
+    // Deleting many old rows repaints once, not per row.
+    connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this] { FList->setUpdatesEnabled(false); });
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { FList->setUpdatesEnabled(true); });
+    connect(FModel, &TSerialMonitorModel::Flushed, this, [this] {
+        UpdateLinesUsed();
+        if (chkFollow->isChecked())
+            FList->scrollToBottom();
+    });
+
+    SetLineFraming(TLineSecretMasker::Framing::DefaultMode);
+    ApplyMaxLines();
+    ResetTraceTime();
+    UpdateLinesUsed();
+}
+
+TSerialMonitorForm::~TSerialMonitorForm() = default;
+
+void TSerialMonitorForm::SetLineFraming(TLineSecretMasker::Framing framing)
+{
+    FTxMasker = std::make_unique<TLineSecretMasker>(framing, MonitorSecrets::EventSecretRanges());
+    FRxMasker = std::make_unique<TLineSecretMasker>(framing, MonitorSecrets::EventSecretRanges());
+}
+
+void TSerialMonitorForm::ResetMaskers()
+{
+    FTxMasker->Reset();
+    FRxMasker->Reset();
+}
+
+void TSerialMonitorForm::LogData(int direction, const std::uint8_t *bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return;
+    QByteArray chunk(reinterpret_cast<const char *>(bytes), count);
+    const QString time = timeNow();
+    if (QThread::currentThread() == thread()) {
+        LogDataHere(direction, std::move(chunk), time);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, direction, chunk, time] { LogDataHere(direction, chunk, time); }, Qt::QueuedConnection);
+}
+
+void TSerialMonitorForm::LogDataHere(int direction, QByteArray bytes, const QString &time)
+{
+    const std::span<std::uint8_t> chunk(reinterpret_cast<std::uint8_t *>(bytes.data()),
+                                        std::size_t(bytes.size()));
+    // The masker follows the whole stream, also what is not shown.
+    (direction == Transmitted ? FTxMasker : FRxMasker)->Mask(chunk);
+    if (Accepting())
+        FModel->AddData(direction, chunk, time);
+}
+
+void TSerialMonitorForm::LogComment(const QString &text)
+{
+    const QString time = timeNow();
+    if (QThread::currentThread() == thread())
+        LogCommentHere(text, time);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, text, time] { LogCommentHere(text, time); }, Qt::QueuedConnection);
+}
+
+void TSerialMonitorForm::LogCommentHere(const QString &text, const QString &time)
+{
+    if (Accepting())
+        FModel->AddComment(text, time);
+}
+
+bool TSerialMonitorForm::Accepting() const
+{
+    return !FBusy && !chkOmitNewData->isChecked();
+}
+
+void TSerialMonitorForm::SaveTrace(const QString &folder)
+{
+    SaveRows(QDir(folder).filePath(TraceFileName));
+}
+
+bool TSerialMonitorForm::SaveRows(const QString &fileName)
+{
+    FModel->Flush();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qCWarning(lcSerialMonitor) << "cannot write" << fileName << file.errorString();
+        return false;
+    }
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        file.write((FModel->RowText(row) + u'\n').toUtf8());
+    if (!file.commit()) {
+        qCWarning(lcSerialMonitor) << "cannot write" << fileName << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QList<int> TSerialMonitorForm::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : FList->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QString TSerialMonitorForm::SelectedText() const
+{
+    QStringList texts;
+    for (const int row : SelectedRows())
+        texts << FModel->RowText(row);
+    return texts.join(u'\n');
+}
+
+void TSerialMonitorForm::ApplyMaxLines()
+{
+    FModel->SetMaxLines(seMaxLines->isEnabled() ? seMaxLines->value() : 0);
+}
+
+void TSerialMonitorForm::UpdateLinesUsed()
+{
+    FLinesUsedPanel->setText(SmTr("Lines Used: %d").replace("%d", QString::number(FModel->rowCount())));
+}
+
+void TSerialMonitorForm::ResetTraceTime()
+{
+    const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    FTraceResetPanel->setText(SmTr("Trace Reset: %s").replace("%s", now));
+}
+
+void TSerialMonitorForm::chkFollowClick()
+{
+    seMaxLines->setEnabled(chkFollow->isChecked());
+    ApplyMaxLines();
+}
+
+void TSerialMonitorForm::chkStayOnTopClick()
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, chkStayOnTop->isChecked());
+    // Changing the flags hides a window.
+    if (visible)
+        show();
+}
+
+void TSerialMonitorForm::bbtnSaveClick()
+{
+    FBusy = true;
+    QFileDialog dialog(this, SmTr("Save"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("txt");
+    dialog.setNameFilter(SmTr("Text files (*.txt *.TXT)"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        SaveRows(dialog.selectedFiles().constFirst());
+    FBusy = false;
+}
+
+void TSerialMonitorForm::bbtnClearClick()
+{
+    FBusy = true;
+    ResetTraceTime();
+    FModel->Clear();
+    UpdateLinesUsed();
+    FBusy = false;
+}
+
+void TSerialMonitorForm::miCopySelectionClick()
+{
+    FModel->Flush();
+    QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void TSerialMonitorForm::miConcatenateClick()
+{
+    FModel->Flush();
+    const QList<int> rows = SelectedRows();
+    if (!FModel->Concatenate(rows))
+        return;
+    FList->selectRow(rows.constFirst());
+    UpdateLinesUsed();
+}
+
+void TSerialMonitorForm::miShowClick()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(windowTitle());
+    dialog.resize(size());
+    dialog.move(geometry().center() - dialog.rect().center());
+    auto *text = new QPlainTextEdit(&dialog);
+    text->setReadOnly(true);
+    text->setFont(QFont("Courier"));
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setPlainText(SelectedText());
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    dialog.exec();
+}
+
+void TSerialMonitorForm::closeEvent(QCloseEvent *event)
+{
+    FBusy = true;
+    QWidget::closeEvent(event);
+}
+
+void TSerialMonitorForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    MonitorView::SetColumnWidths(FList, {40, 100, 60, 100, 100});
+    MonitorView::ShareLastTwoColumns(FList);
+}
+
+void TSerialMonitorForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    MonitorView::ShareLastTwoColumns(FList);
+}
