@@ -6,12 +6,15 @@ function(halvo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Qt6::Core)
   set(labels ${ARG_LABELS})
-  set(env "HALVO_LOCALEDIR=${HALVO_BUILD_LOCALEDIR}")
+  # gtest_discover_tests flattens list values of PROPERTIES: every property
+  # gets one value, so widget tests carry the one label "widgets".
+  set(platform)
   if(ARG_WIDGETS)
-    list(APPEND labels widgets)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    set(labels widgets)
+    set(platform ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "HALVO_LOCALEDIR=${HALVO_BUILD_LOCALEDIR}" ${platform}
+    TIMEOUT 300)
 endfunction()

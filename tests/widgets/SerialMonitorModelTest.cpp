@@ -1,9 +1,14 @@
 #include "widgets/SerialMonitorModel.h"
 #include "MonitorTestSupport.h"
 
+#include "foundation/Translation.h"
+
 #include <QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
 
 namespace {
 
@@ -167,6 +172,32 @@ TEST_F(SerialMonitorModelTest, ClearDropsShownAndWaitingRows)
     model.Clear();
     model.Flush();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The serial monitor's captions and row texts come from its own catalogue.
+TEST(SerialMonitorTranslationTest, CaptionsAndRowTextsUseTheSerialMonitorCatalogue)
+{
+    MonitorTestSupport::EnsureApplication();
+    setenv("LANGUAGE", "de", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    Translation::InitTranslation();
+    std::setlocale(LC_ALL, "C.UTF-8");
+
+    TSerialMonitorModel model;
+    model.AddData(0, Bytes {0x41}, "t");
+    model.Flush();
+    const QString header = model.headerData(TSerialMonitorModel::CountColumn, Qt::Horizontal).toString();
+    const QString text = model.RowText(0);
+
+    unsetenv("LANGUAGE");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(header, "Anzahl");
+    EXPECT_EQ(text, "TX  Zeit: t Anzahl: 1 => Hex / Kommentar: 41    => Ascii: A");
+    EXPECT_EQ(Tr("Count"), "Count") << "the application's domain is not the serial monitor's";
 }
 
 } // namespace
