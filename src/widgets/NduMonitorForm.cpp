@@ -1,8 +1,8 @@
 #include "NduMonitorForm.h"
 
+#include "events/EventMessagesGateway.h"
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
-#include "widgets/MonitorSecrets.h"
 #include "widgets/MonitorView.h"
 #include "widgets/NduMonitorModel.h"
 
@@ -21,7 +21,7 @@ constexpr int InitialHeight = 400;
 TNduMonitorForm::TNduMonitorForm(QWidget *parent)
     : QWidget(parent, Qt::Window),
       FModel(new TNduMonitorModel(this)),
-      FSecretRanges(MonitorSecrets::EventSecretRanges())
+      FSecretRanges(&TEventMessagesGateway::SecretRanges)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Tr("NDU Monitor"));

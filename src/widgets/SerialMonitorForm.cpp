@@ -1,7 +1,7 @@
 #include "SerialMonitorForm.h"
 
+#include "events/EventMessagesGateway.h"
 #include "foundation/Timing.h"
-#include "widgets/MonitorSecrets.h"
 #include "widgets/MonitorView.h"
 #include "widgets/SerialMonitorModel.h"
 
@@ -134,8 +134,8 @@ TSerialMonitorForm::~TSerialMonitorForm() = default;
 
 void TSerialMonitorForm::SetLineFraming(TLineSecretMasker::Framing framing)
 {
-    FTxMasker = std::make_unique<TLineSecretMasker>(framing, MonitorSecrets::EventSecretRanges());
-    FRxMasker = std::make_unique<TLineSecretMasker>(framing, MonitorSecrets::EventSecretRanges());
+    FTxMasker = std::make_unique<TLineSecretMasker>(framing, &TEventMessagesGateway::SecretRanges);
+    FRxMasker = std::make_unique<TLineSecretMasker>(framing, &TEventMessagesGateway::SecretRanges);
 }
 
 void TSerialMonitorForm::ResetMaskers()
