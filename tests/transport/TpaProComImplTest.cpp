@@ -1,60 +1,37 @@
 #include "transport/TpaProComImpl.h"
+#include "EventLoopTest.h"
 #include "PtyPair.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QThread>
 
-#include <chrono>
-#include <functional>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 3000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-QByteArray readMaster(int fd, int wanted)
-{
-    QByteArray bytes;
-    waitFor([&] {
-        char chunk[256];
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0)
-            bytes.append(chunk, int(n));
-        return bytes.size() >= wanted;
-    });
-    return bytes;
-}
-
-class TpaProComImplTest : public ::testing::Test
+class TpaProComImplTest : public EventLoopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "transport_serial_port_tests";
-            static char *argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-    }
-
     void SetUp() override
     {
+        EventLoopTest::SetUp();
         QString error;
         ASSERT_TRUE(m_pty.open(&error)) << error.toStdString();
+    }
+
+    QByteArray readMaster(int wanted)
+    {
+        QByteArray bytes;
+        waitFor([&] {
+            char chunk[256];
+            const ssize_t n = ::read(m_pty.masterFd(), chunk, sizeof chunk);
+            if (n > 0)
+                bytes.append(chunk, int(n));
+            return bytes.size() >= wanted;
+        });
+        return bytes;
     }
 
     PtyPair m_pty;
@@ -80,7 +57,7 @@ TEST_F(TpaProComImplTest, MovesBytesBothWaysOverAPseudoTerminal)
 
     const std::uint8_t poll[] = {0x05, 0x31};
     EXPECT_EQ(port.Write(poll, 2), 2);
-    EXPECT_EQ(readMaster(m_pty.masterFd(), 2), QByteArray("\x05\x31"));
+    EXPECT_EQ(readMaster(2), QByteArray("\x05\x31"));
 
     // From another thread the bytes are handed to the port's own thread.
     const std::uint8_t frame[] = {0x00, 0x01, 0x10, 0x10, 0x02, 0x10, 0x1E, 0x13};
@@ -88,8 +65,7 @@ TEST_F(TpaProComImplTest, MovesBytesBothWaysOverAPseudoTerminal)
     std::thread writer([&] { result = port.Write(frame, int(sizeof frame)); });
     writer.join();
     EXPECT_EQ(result, int(sizeof frame));
-    EXPECT_EQ(readMaster(m_pty.masterFd(), int(sizeof frame)),
-              QByteArray(reinterpret_cast<const char *>(frame), 8));
+    EXPECT_EQ(readMaster(int(sizeof frame)), QByteArray(reinterpret_cast<const char *>(frame), 8));
 
     EXPECT_EQ(port.Write(poll, 0), 0);
 }
