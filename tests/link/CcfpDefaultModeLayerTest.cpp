@@ -303,7 +303,7 @@ TEST_F(DefaultModeLayerTest, RefusedAndRejectedNduIsOfferedAgain)
     EXPECT_EQ(std::vector<Bytes>(firstRequest, firstRequest + 6), expected);
 }
 
-TEST_F(DefaultModeLayerTest, UnansweredPollResynchronisesAndTimeoutGrows)
+TEST_F(DefaultModeLayerTest, UnansweredPollResynchronises)
 {
     Layer layer(fastTiming());
     int polls = 0;
