@@ -1,16 +1,10 @@
 #include "TelnetServerProtocol.h"
 
+#include "ByteList.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (const int value : values)
-        result.append(char(value));
-    return result;
-}
 
 const QByteArray WillTtype = bytes({0xFF, 0xFB, 0x18});
 const QByteArray TtypeIsDumb = bytes({0xFF, 0xFA, 0x18, 0x00, 'd', 'u', 'm', 'b', 0xFF, 0xF0});

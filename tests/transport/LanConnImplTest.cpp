@@ -1,5 +1,6 @@
 #include "transport/LanConnImpl.h"
 
+#include "ByteList.h"
 #include "EventLoopTest.h"
 
 #include <QPointer>
@@ -9,14 +10,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (const int value : values)
-        result.append(char(value));
-    return result;
-}
 
 // Telnet codes as the server puts them on the wire.
 constexpr int Iac = 0xFF, Will = 0xFB, Wont = 0xFC, Do = 0xFD, Sb = 0xFA, Se = 0xF0;
