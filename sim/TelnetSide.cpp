@@ -67,6 +67,10 @@ void TelnetSide::startServing()
     std::fprintf(stderr, "halvo-sim: Telnet client connected, terminal type %s\n",
                  terminal.isEmpty() ? "(none)" : terminal.constData());
     m_server.clientConnected();
+    // What the server said before (a script, answers during the negotiation)
+    // follows its greeting, as on the serial side.
+    for (const QByteArray &ndu : std::exchange(m_pending, {}))
+        sendNdu(ndu);
 }
 
 void TelnetSide::clientGone()
@@ -83,6 +87,8 @@ void TelnetSide::clientGone()
 
 void TelnetSide::sendNdu(const QByteArray &ndu)
 {
-    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+    if (!m_serving)
+        m_pending.append(ndu);
+    else if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
         m_client->write(TelnetServerProtocol::escape(ndu));
 }

@@ -12,7 +12,8 @@ class SimServer;
 
 // The Telnet link side: listens on the loopback address for one client at a
 // time, negotiates the terminal type and then exchanges unframed NDUs with
-// the shared server core.
+// the shared server core. What the server sends while no client is being
+// served waits for the next one.
 class TelnetSide : public QObject
 {
     Q_OBJECT
@@ -43,4 +44,6 @@ private:
     TelnetServerProtocol m_protocol;
     QTimer m_negotiationTimer;
     bool m_serving = false;
+    // NDUs the server sent while no client was being served.
+    QByteArrayList m_pending;
 };

@@ -157,6 +157,22 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
     EXPECT_EQ(conn->Write(bytes, sizeof bytes), -1);
 }
 
+TEST_F(TelnetConnectionTest, ScriptedNdusWaitForTheClientAndFollowTheLoginRequest)
+{
+    QTemporaryDir dir;
+    QFile script(dir.filePath("script.txt"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Text));
+    script.write("7F 01 02 00 FF FF\n7F 02 00 00\n");
+    script.close();
+    const quint16 port = sim.startTcp({"--script", script.fileName()});
+    ASSERT_NE(port, 0) << sim.errors().toStdString();
+    ASSERT_TRUE(conn->Connect("127.0.0.1", port));
+    ASSERT_TRUE(waitFor([&] { return received.size() == 3; })) << received.size();
+    EXPECT_EQ(received,
+              (QByteArrayList {QByteArray::fromHex("20240000"), QByteArray::fromHex("7F010200FFFF"),
+                               QByteArray::fromHex("7F020000")}));
+}
+
 TEST_F(TelnetConnectionTest, ConnectGivesUpAfterFiveSecondsWithoutHandshake)
 {
     StuckListener listener;
