@@ -1,7 +1,8 @@
 #include "EccfpBaseEvent.h"
 
+#include "foundation/Translation.h"
+
 #include <algorithm>
-#include <stdexcept>
 
 TEventNduPtr TEccfpBaseEvent::NewNdu(std::uint8_t event, std::uint8_t subEvent, std::uint8_t modeSwitch)
 {
@@ -18,7 +19,7 @@ TEventNduPtr TEccfpBaseEvent::NewNduWithData(std::uint8_t event, std::uint8_t su
                                              std::uint8_t modeSwitch, std::span<const std::uint8_t> data)
 {
     if (data.size() > TEventNdu::MaxData)
-        throw std::length_error("Request data do not fit in one NDU.");
+        throw ERequestError(Tr("The request does not fit in one NDU.").toStdString());
     auto ndu = NewNdu(event, subEvent, modeSwitch);
     if (!data.empty()) {
         ndu->SetDataLength(std::uint16_t(data.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "events/BaseEvent.h"
+#include "events/RequestError.h"
 #include "link/EventNdu.h"
 
 #include <cstdint>
@@ -14,8 +15,8 @@ public:
 
     // A request without data: an NDU of exactly the four header bytes.
     static TEventNduPtr NewNdu(std::uint8_t event, std::uint8_t subEvent, std::uint8_t modeSwitch);
-    // A request carrying data. Throws std::length_error when the data do not
-    // fit an NDU, instead of writing past the record.
+    // A request carrying data. Throws ERequestError when the data do not fit
+    // an NDU, instead of writing past the record.
     static TEventNduPtr NewNduWithData(std::uint8_t event, std::uint8_t subEvent, std::uint8_t modeSwitch,
                                        std::span<const std::uint8_t> data);
 };

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
 
 // A message of a test family whose decoder reads a word and then a text.
@@ -56,7 +54,7 @@ TEST(EccfpBaseEvent, RequestWithDataCarriesItsLittleEndianLength)
 TEST(EccfpBaseEvent, DataThatDoNotFitAnNduAreRefused)
 {
     EXPECT_NO_THROW(TEccfpBaseEvent::NewNduWithData(0x20, 0x25, 0, Bytes(2100, 1)));
-    EXPECT_THROW(TEccfpBaseEvent::NewNduWithData(0x20, 0x25, 0, Bytes(2101, 1)), std::length_error);
+    EXPECT_THROW(TEccfpBaseEvent::NewNduWithData(0x20, 0x25, 0, Bytes(2101, 1)), ERequestError);
 }
 
 TEST(EventDispatch, UnknownCodesGiveErrorRecords)
