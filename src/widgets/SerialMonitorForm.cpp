@@ -37,6 +37,24 @@ constexpr int InitialWidth = 800;
 constexpr int InitialHeight = 400;
 constexpr int Transmitted = 0;
 
+// Masks what any of the maskers finds: they only ever write MaskByte.
+void maskWithEach(std::vector<TLineSecretMasker> &maskers, std::span<std::uint8_t> chunk)
+{
+    if (maskers.size() == 1) {
+        maskers.front().Mask(chunk);
+        return;
+    }
+    const std::vector<std::uint8_t> original(chunk.begin(), chunk.end());
+    for (TLineSecretMasker &masker : maskers) {
+        std::vector<std::uint8_t> copy = original;
+        masker.Mask(copy);
+        for (std::size_t i = 0; i < copy.size(); ++i) {
+            if (copy[i] == TLineSecretMasker::MaskByte)
+                chunk[i] = TLineSecretMasker::MaskByte;
+        }
+    }
+}
+
 QString timeNow()
 {
     return QString::fromStdString(Timing::TimeStampText(true));
@@ -124,7 +142,11 @@ TSerialMonitorForm::TSerialMonitorForm(QWidget *parent)
             FList->scrollToBottom();
     });
 
-    SetLineFraming(TLineSecretMasker::Framing::DefaultMode);
+    for (auto &maskers : FMaskers) {
+        for (const auto framing :
+             {TLineSecretMasker::Framing::DefaultMode, TLineSecretMasker::Framing::Unframed})
+            maskers.emplace_back(framing, &TEventMessagesGateway::SecretRanges);
+    }
     ApplyMaxLines();
     ResetTraceTime();
     UpdateLinesUsed();
@@ -134,14 +156,18 @@ TSerialMonitorForm::~TSerialMonitorForm() = default;
 
 void TSerialMonitorForm::SetLineFraming(TLineSecretMasker::Framing framing)
 {
-    FTxMasker = std::make_unique<TLineSecretMasker>(framing, &TEventMessagesGateway::SecretRanges);
-    FRxMasker = std::make_unique<TLineSecretMasker>(framing, &TEventMessagesGateway::SecretRanges);
+    for (auto &maskers : FMaskers) {
+        maskers.clear();
+        maskers.emplace_back(framing, &TEventMessagesGateway::SecretRanges);
+    }
 }
 
 void TSerialMonitorForm::ResetMaskers()
 {
-    FTxMasker->Reset();
-    FRxMasker->Reset();
+    for (auto &maskers : FMaskers) {
+        for (TLineSecretMasker &masker : maskers)
+            masker.Reset();
+    }
 }
 
 void TSerialMonitorForm::LogData(int direction, const std::uint8_t *bytes, int count)
@@ -163,7 +189,7 @@ void TSerialMonitorForm::LogDataHere(int direction, QByteArray bytes, const QStr
     const std::span<std::uint8_t> chunk(reinterpret_cast<std::uint8_t *>(bytes.data()),
                                         std::size_t(bytes.size()));
     // The masker follows the whole stream, also what is not shown.
-    (direction == Transmitted ? FTxMasker : FRxMasker)->Mask(chunk);
+    maskWithEach(FMaskers[direction == Transmitted ? 0 : 1], chunk);
     if (Accepting())
         FModel->AddData(direction, chunk, time);
 }
@@ -304,7 +330,9 @@ void TSerialMonitorForm::miShowClick()
     dialog.move(geometry().center() - dialog.rect().center());
     auto *text = new QPlainTextEdit(&dialog);
     text->setReadOnly(true);
-    text->setFont(QFont("Courier"));
+    QFont courier("Courier");
+    courier.setStyleHint(QFont::Monospace);
+    text->setFont(courier);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

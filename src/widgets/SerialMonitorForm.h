@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -40,8 +40,9 @@ public:
     // Writes every row to folder/SerialTrace.txt; write errors are ignored.
     void SaveTrace(const QString &folder);
 
-    // Serial links carry default mode frames (the default), Telnet unframed
-    // NDUs; the maskers follow the line's framing.
+    // Serial links carry default mode frames, Telnet unframed NDUs. Until
+    // told which, the monitor looks for secrets both ways, so a password
+    // never shows even when the owner does not say.
     void SetLineFraming(TLineSecretMasker::Framing framing);
     // The line left or re-entered default mode: forget partial frames.
     void ResetMaskers();
@@ -90,8 +91,8 @@ private:
     QAction *miConcatenate = nullptr;
     QAction *miShow = nullptr;
 
-    std::unique_ptr<TLineSecretMasker> FTxMasker;
-    std::unique_ptr<TLineSecretMasker> FRxMasker;
+    // Per direction (transmitted, received), one masker per framing looked for.
+    std::vector<TLineSecretMasker> FMaskers[2];
     // Saving, clearing or closing: new rows are dropped meanwhile.
     bool FBusy = false;
 };

@@ -143,6 +143,24 @@ TEST_F(MonitorFormTest, SerialMonitorMasksTelnetTrafficByTheLengthField)
     EXPECT_FALSE(everything().contains("pa"));
 }
 
+TEST_F(MonitorFormTest, UntoldMonitorLooksForPasswordsInBothFramings)
+{
+    // A serial line ...
+    log(0, {0x05, 0x32});
+    log(0, PasswordFrame);
+    serial->model()->Flush();
+    ASSERT_EQ(serial->model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, TSerialMonitorModel::HexColumn), "00 20 25 06 00 2A 2A 2A 2A 2A 2A 00 10 1E 2A ");
+    // ... and a Telnet connection, the monitor not told which.
+    auto *telnet = new TSerialMonitorForm;
+    telnet->LogData(0, PasswordNdu.data(), int(PasswordNdu.size()));
+    telnet->model()->Flush();
+    ASSERT_EQ(telnet->model()->rowCount(), 1);
+    EXPECT_EQ(telnet->model()->index(0, TSerialMonitorModel::HexColumn).data().toString(),
+              "20 25 06 00 2A 2A 2A 2A 2A 00 ");
+    delete telnet;
+}
+
 TEST_F(MonitorFormTest, CopyAndClear)
 {
     log(1, {0x41, 0x0D, 0x00});

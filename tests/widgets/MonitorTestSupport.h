@@ -4,8 +4,15 @@
 #include <QLocale>
 
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace MonitorTestSupport {
 
