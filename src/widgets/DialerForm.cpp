@@ -1,0 +1,173 @@
+#include "DialerForm.h"
+
+#include "FieldValidators.h"
+#include "TextFormat.h"
+#include "foundation/Translation.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcDialer, "halvo.widgets.dialer")
+
+namespace {
+
+QPushButton *NewButton(const char *objectName, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QLatin1String(objectName));
+    return button;
+}
+
+} // namespace
+
+TDialerForm::TDialerForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("DialerForm");
+    setWindowTitle(Tr("Modem Connection"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    edtPbxPrefix = NewConnectionField("edtPbxPrefix", TConnectionData::MaxDialTextLength);
+    edtPhoneNumber = NewConnectionField("edtPhoneNumber", TConnectionData::MaxDialTextLength);
+    edtExtension = NewConnectionField("edtExtension", TConnectionData::MaxDialTextLength);
+    edtWaitPause = NewConnectionField("edtWaitPause", TConnectionData::MaxDialTextLength);
+    chkPulseDialing = new QCheckBox;
+    chkPulseDialing->setObjectName("chkPulseDialing");
+    auto *data = new QGroupBox;
+    auto *fields = new QFormLayout(data);
+    fields->addRow(Tr("PBX Prefix:"), edtPbxPrefix);
+    fields->addRow(Tr("Phone Number:"), edtPhoneNumber);
+    fields->addRow(Tr("Extension:"), edtExtension);
+    fields->addRow(Tr("Wait / Pause:"), edtWaitPause);
+    fields->addRow(Tr("Pulse Dialing:"), chkPulseDialing);
+
+    memConnectionStatus = new QPlainTextEdit;
+    memConnectionStatus->setObjectName("memConnectionStatus");
+    memConnectionStatus->setReadOnly(true);
+
+    btnDialNumber = NewButton("btnDialNumber", Tr("Dial Number"));
+    btnHangUp = NewButton("btnHangUp", Tr("Hang Up"));
+    btnProceed = NewButton("btnProceed", Tr("Proceed"));
+    btnCancel = NewButton("btnCancel", Tr("Cancel"));
+    connect(btnDialNumber, &QPushButton::clicked, this, &TDialerForm::btnDialNumberClick);
+    connect(btnHangUp, &QPushButton::clicked, this, &TDialerForm::btnHangUpClick);
+    connect(btnProceed, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        btnHangUpClick();
+        reject();
+    });
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {btnDialNumber, btnHangUp, btnProceed, btnCancel})
+        buttons->addWidget(button);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(data);
+    layout->addWidget(new QLabel(Tr("Connection Status :")));
+    layout->addWidget(memConnectionStatus);
+    layout->addLayout(buttons);
+    // Dialing needs the transmit path.
+    btnDialNumber->setEnabled(false);
+    btnHangUp->setEnabled(false);
+}
+
+void TDialerForm::SetTransmit(TransmitPath transmit)
+{
+    m_transmit = std::move(transmit);
+    btnDialNumber->setEnabled(bool(m_transmit));
+    btnHangUp->setEnabled(bool(m_transmit));
+}
+
+void TDialerForm::LoadRecord(const TConnectionData &record)
+{
+    edtPbxPrefix->setText(record.PbxPrefix);
+    edtPhoneNumber->setText(record.PhoneNumber);
+    edtExtension->setText(record.Extension);
+    edtWaitPause->setText(record.WaitPause);
+    chkPulseDialing->setChecked(record.PulseDialing);
+}
+
+QByteArray TDialerForm::DialCommand() const
+{
+    if (edtPhoneNumber->text().isEmpty())
+        return {};
+    QByteArray command = chkPulseDialing->isChecked() ? "ATDP" : "ATDT";
+    if (!edtPbxPrefix->text().isEmpty())
+        command += (edtPbxPrefix->text() + edtWaitPause->text()).toLatin1();
+    command += edtPhoneNumber->text().toLatin1();
+    if (!edtExtension->text().isEmpty())
+        command += ",," + edtExtension->text().toLatin1();
+    return command + "\r\n";
+}
+
+void TDialerForm::btnDialNumberClick()
+{
+    m_lines.clear();
+    ShowLines();
+    const QByteArray command = DialCommand();
+    if (command.isEmpty())
+        return;
+    AddLine(FormatText(Tr("Dialing %s: [%s]"),
+                       {edtPbxPrefix->text() + edtPhoneNumber->text() + edtExtension->text(),
+                        QString::fromLatin1(command.chopped(2))}));
+    AddLine(QString());
+    Transmit(command);
+}
+
+void TDialerForm::btnHangUpClick()
+{
+    Transmit(QByteArray(HangUpCommand));
+    AddLine(FormatText(Tr("Closing Modem Connection: [%s]"), {QLatin1String(ShownHangUpCommand)}));
+    AddLine(QString());
+}
+
+void TDialerForm::Transmit(const QByteArray &bytes)
+{
+    if (!m_transmit) {
+        qCCritical(lcDialer) << "no transmit path; nothing sent";
+        return;
+    }
+    m_transmit(bytes);
+}
+
+void TDialerForm::InputBytes(const QByteArray &chunk)
+{
+    if (m_lines.isEmpty())
+        m_lines.append(QString());
+    QString pending;
+    for (const char byte : chunk) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == '\n')
+            continue;
+        if (c == '\r') {
+            m_lines.last() += pending;
+            m_lines.append(QString());
+            pending.clear();
+        } else {
+            pending += c >= 0x20 ? QChar(c) : QLatin1Char('.');
+        }
+    }
+    if (!pending.isEmpty()) {
+        m_lines.last() += pending;
+        m_lines.append(QString());
+    }
+    ShowLines();
+}
+
+void TDialerForm::AddLine(const QString &line)
+{
+    m_lines.append(line);
+    ShowLines();
+}
+
+void TDialerForm::ShowLines()
+{
+    memConnectionStatus->setPlainText(m_lines.join(QLatin1Char('\n')));
+    memConnectionStatus->moveCursor(QTextCursor::End);
+}

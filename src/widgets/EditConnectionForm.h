@@ -1,0 +1,53 @@
+#pragma once
+
+#include "transport/ConnectionData.h"
+#include "transport/SerialPortDiscovery.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+// Edits one stored connection; the caller sets the title and reads the
+// record after acceptance.
+class TEditConnectionForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxIpAddressLength = 15;
+    static constexpr int MaxPortLength = 5;
+    // Stored when the typed port is not a number.
+    static constexpr std::uint16_t FallbackTcpPort = 100;
+
+    explicit TEditConnectionForm(const SerialPortDiscovery::TPresenceList &presence,
+                                 QWidget *parent = nullptr);
+
+    void LoadRecord(const TConnectionData &record);
+    // The loaded record with the fields of the page shown.
+    TConnectionData Record() const { return m_record; }
+
+private:
+    void bbtnOkClick();
+
+    TConnectionData m_record;
+    QTabWidget *pcConnection;
+    QWidget *tsNullModem;
+    QWidget *tsModem;
+    QWidget *tsTelnet;
+    QLineEdit *edtName;
+    QComboBox *cbComPort;
+    QLineEdit *edtPbxPrefix;
+    QLineEdit *edtPhoneNumber;
+    QLineEdit *edtExtension;
+    QLineEdit *edtWaitPause;
+    QCheckBox *chkPulseDialing;
+    QLineEdit *edtIpAddress;
+    QLineEdit *edtPort;
+    QPushButton *bbtnOk;
+    QPushButton *bbtnCancel;
+};
