@@ -1,5 +1,6 @@
 #include "CommandModeHandlers.h"
 #include "ControlHandlers.h"
+#include "ModemFront.h"
 #include "QuitOnSignal.h"
 #include "Script.h"
 #include "SerialSide.h"
@@ -67,6 +68,10 @@ int main(int argc, char *argv[])
         "tcp", "Serve the Telnet link on 127.0.0.1:PORT (default 10000; 0 takes a free port).", "PORT");
     const QCommandLineOption echo("echo", "Answer every NDU that no handler knows with the same NDU.");
     parser.addOptions({tcp, echo});
+    const QCommandLineOption modem("modem",
+                                   "With --serial: a Hayes modem in front of the serial side; it connects "
+                                   "to it after a dial command.");
+    parser.addOption(modem);
     QStringList arguments = app.arguments();
     // "--tcp" without a port takes the default one.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -106,18 +111,25 @@ int main(int argc, char *argv[])
         }
     }
 
+    std::unique_ptr<ModemFront> modemFront;
     std::unique_ptr<SerialSide> serialSide;
     if (parser.isSet(serial) || parser.isSet(serialDevice)) {
         serialSide = std::make_unique<SerialSide>(server, serialOptions);
         QString error;
-        const bool ok = parser.isSet(serialDevice)
-            ? serialSide->openDevice(parser.value(serialDevice), &error)
-            : serialSide->createPty(&error);
+        bool ok = false;
+        if (parser.isSet(modem)) {
+            modemFront = std::make_unique<ModemFront>();
+            ok = modemFront->open(&error) && serialSide->openDevice(modemFront->innerDevicePath(), &error);
+        } else {
+            ok = parser.isSet(serialDevice) ? serialSide->openDevice(parser.value(serialDevice), &error)
+                                            : serialSide->createPty(&error);
+        }
         if (!ok) {
             std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(error));
             return 1;
         }
-        std::printf("device: %s\n", qPrintable(serialSide->devicePath()));
+        std::printf("device: %s\n",
+                    qPrintable(modemFront ? modemFront->devicePath() : serialSide->devicePath()));
         std::fflush(stdout);
     }
 

@@ -1,0 +1,61 @@
+#include "SimProcess.h"
+#include "link/CcfpDefaultModeFrame.h"
+#include "transport/TpaProComImpl.h"
+#include "widgets/DialerForm.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint8_t ModemComNumber = 96;
+constexpr int AnswerWaitMs = 5000;
+
+// The dialer against the simulator's modem front over a real
+// pseudo-terminal, wired as the main window wires it.
+TEST(DialerModemTest, DialsConnectsPassesDataAndHangsUp)
+{
+    SimProcess sim;
+    const QString device = sim.startSerial({"--modem"});
+    ASSERT_FALSE(device.isEmpty()) << qPrintable(sim.errors());
+    qputenv("HALVO_COM96", device.toLocal8Bit());
+
+    TTpaProComImpl port;
+    TDialerForm dialer;
+    QByteArray received;
+    port.OnReceive = [&](TVirtualCom *, QByteArray bytes) {
+        received += bytes;
+        dialer.InputBytes(bytes);
+    };
+    const auto write = [&port](const QByteArray &bytes) {
+        port.Write(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+    };
+    dialer.SetTransmit(write);
+    port.SetHardwareFlow(false);
+    ASSERT_TRUE(port.Open(ModemComNumber, 115200));
+
+    TConnectionData record;
+    record.PbxPrefix = "0";
+    record.WaitPause = ",";
+    record.PhoneNumber = "555";
+    record.Extension = "27";
+    dialer.LoadRecord(record);
+    dialer.btnDialNumberClick();
+    EXPECT_EQ(dialer.StatusLines().first(), "Dialing 055527: [ATDT0,555,,27]");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialer.StatusLines().contains("CONNECT 115200"); }, AnswerWaitMs));
+
+    // Connected: a poll reaches the server's side, which answers.
+    received.clear();
+    const auto poll = CcfpDefaultModeFrame::Poll();
+    write(QByteArray(reinterpret_cast<const char *>(poll.data()), qsizetype(poll.size())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, AnswerWaitMs));
+
+    dialer.btnHangUpClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialer.StatusLines().contains("OK"); }, AnswerWaitMs));
+    port.Close();
+    qunsetenv("HALVO_COM96");
+}
+
+} // namespace
