@@ -34,6 +34,8 @@ public:
     ControlHandlers(SimServer &server, const QByteArray &password, int tryLimit = DefaultTryLimit);
 
     bool loggedIn() const { return m_loggedIn; }
+    // The password changed by the administrator password request.
+    void setPassword(const QByteArray &password) { m_password = password; }
 
 private:
     void askForPassword();

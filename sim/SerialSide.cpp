@@ -33,6 +33,12 @@ SerialSide::SerialSide(SimServer &server, const Options &options, QObject *paren
     m_serviceTimer.setSingleShot(true);
     connect(&m_serviceTimer, &QTimer::timeout, this, &SerialSide::service);
     connect(&m_server, &SimServer::nduOut, this, [this](const QByteArray &ndu) { m_protocol.queueNdu(ndu); });
+    connect(&m_server, &SimServer::restarting, this, [this] {
+        if (m_fd < 0)
+            return;
+        m_server.clientDisconnected();
+        m_server.clientConnected();
+    });
 }
 
 SerialSide::~SerialSide()

@@ -58,6 +58,11 @@ void SimServer::send(const QByteArray &ndu)
     emit nduOut(ndu);
 }
 
+void SimServer::restart()
+{
+    emit restarting();
+}
+
 QByteArray SimServer::makeNdu(std::uint8_t event, std::uint8_t subEvent, const QByteArray &data)
 {
     QByteArray ndu;

@@ -40,6 +40,10 @@ public:
 
     // Handlers and features call this to answer or indicate.
     void send(const QByteArray &ndu);
+    // The server restarts: every link side drops its client (a serial line
+    // cannot be dropped, so the server starts over on it at once), and the
+    // login asks for the password anew on the next connection.
+    void restart();
     // Builds an ECCFP NDU: event, sub-event, 16-bit little-endian length, data.
     static QByteArray makeNdu(std::uint8_t event, std::uint8_t subEvent, const QByteArray &data = {});
     // The data an NDU announces, as far as it holds them.
@@ -50,6 +54,7 @@ signals:
     // Features that speak first (the password indication) listen to this.
     void connected();
     void disconnected();
+    void restarting();
 
 private:
     void record(const char *direction, const QByteArray &ndu);

@@ -10,6 +10,10 @@ TelnetSide::TelnetSide(SimServer &server, QObject *parent) : QObject(parent), m_
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &TelnetSide::acceptClient);
     connect(&m_server, &SimServer::nduOut, this, &TelnetSide::sendNdu);
+    connect(&m_server, &SimServer::restarting, this, [this] {
+        if (m_client)
+            m_client->disconnectFromHost();
+    });
     m_negotiationTimer.setSingleShot(true);
     m_negotiationTimer.setInterval(NegotiationTimeoutMs);
     connect(&m_negotiationTimer, &QTimer::timeout, this, [this] {

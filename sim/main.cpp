@@ -1,10 +1,12 @@
 #include "CommandModeHandlers.h"
 #include "ControlHandlers.h"
+#include "InstallationModel.h"
 #include "ModemFront.h"
 #include "QuitOnSignal.h"
 #include "Script.h"
 #include "SerialSide.h"
 #include "SimServer.h"
+#include "SystemOptionsHandlers.h"
 #include "TelnetSide.h"
 
 #include <QCommandLineParser>
@@ -64,6 +66,9 @@ int main(int argc, char *argv[])
             .arg(ControlHandlers::DefaultPassword),
         "TEXT");
     parser.addOption(password);
+    const QCommandLineOption config(
+        "config", "Load the simulated installation from FILE (docs/sim-config.md).", "FILE");
+    parser.addOption(config);
     const QCommandLineOption tcp(
         "tcp", "Serve the Telnet link on 127.0.0.1:PORT (default 10000; 0 takes a free port).", "PORT");
     const QCommandLineOption echo("echo", "Answer every NDU that no handler knows with the same NDU.");
@@ -85,14 +90,27 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvo-sim: cannot write %s\n", qPrintable(parser.value(record)));
         return 1;
     }
+    InstallationModel installation;
+    if (parser.isSet(config)) {
+        QString error;
+        if (!installation.load(parser.value(config), &error)) {
+            std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     QByteArray loginPassword = qgetenv("HALVO_SIM_PASSWORD");
     if (parser.isSet(password))
         loginPassword = parser.value(password).toLatin1();
     else if (loginPassword.isNull())
-        loginPassword = ControlHandlers::DefaultPassword;
+        loginPassword = installation.password.isNull() ? QByteArray(ControlHandlers::DefaultPassword)
+                                                       : installation.password;
+    installation.password = loginPassword;
     // Both are owned by the server.
-    new ControlHandlers(server, loginPassword);
+    auto *control = new ControlHandlers(server, loginPassword);
     new CommandModeHandlers(server);
+    SystemOptionsHandlers systemOptions(server, installation);
+    systemOptions.registerOn(server);
+    systemOptions.setPasswordChanged([control](const QByteArray &changed) { control->setPassword(changed); });
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The simulated installation: what the server knows about itself and the
+// settings requests read and change. Loaded from a configuration file
+// (docs/sim-config.md) or left at its defaults.
+struct InstallationModel
+{
+    static constexpr int MaxShelves = 8;
+    static constexpr int CardSlots = 8;
+    static constexpr int MaxRfps = 512;
+
+    struct Card
+    {
+        QByteArray type; // empty: slot not fitted
+        QByteArray hardwarePcs;
+        // IP settings of the card (meaningful for CPU and IP cards).
+        QByteArray ipAddress = "192.168.0.10";
+        QByteArray gateway = "192.168.0.1";
+        QByteArray subnetMask = "255.255.255.0";
+        QByteArray ipMode = "STATIC";
+        QByteArray dnsMode = "AUTOMATIC";
+        QByteArray dnsDomain;
+        QByteArray preferredDns;
+        QByteArray alternateDns;
+        QByteArray macAddress = "00:11:22:33:44:55";
+    };
+
+    struct Shelf
+    {
+        std::uint8_t model = 1;
+        QByteArray backplanePcs = "BP-01";
+        QByteArray cpuPcs = "CPU-02";
+        // Thousandths of a degree Celsius.
+        std::int32_t temperature = 31500;
+        std::array<bool, 4> powerOn {true, false, false, false};
+        std::array<Card, CardSlots> cards;
+    };
+
+    struct Rfp
+    {
+        std::uint16_t number = 0;
+        QByteArray pcs;
+        QByteArray partNumber;
+        std::uint16_t cableDelay = 0;
+    };
+
+    struct LogFile
+    {
+        QByteArray name;
+        QByteArray content;
+    };
+
+    // Fault knobs; all off by default.
+    struct Faults
+    {
+        // Fixed-length confirms carry one byte too many.
+        bool wrongLengths = false;
+        // The last text of text confirms lacks its 0 byte.
+        bool textsWithoutNul = false;
+        // Bytes held reported this much lower than the server holds.
+        std::uint32_t heldShortBy = 0;
+        // Stop answering after this many requests (-1: never).
+        int stallAfter = -1;
+    };
+
+    // Installation size and identity.
+    int shelfCount = 1;
+    std::uint16_t users = 100;
+    bool sipSupported = true;
+    QByteArray softwarePartNumber = "PN-14211";
+    QByteArray softwarePcs = "PCS-10A";
+    QByteArray systemAri = "10 00 12 34 56";
+    QByteArray nativeAri = "10 00 12 34 56";
+    QByteArray programDate = "2010-05-04 12:00:00";
+    std::array<Shelf, MaxShelves> shelves;
+    QList<Rfp> rfps;
+
+    // Entries per segmented confirm (RFP part numbers, cable delays).
+    int segmentSize = 50;
+    // Bytes per log file indication.
+    int logPartSize = 1000;
+
+    // Settings the requests change.
+    // The administrator password, which is also the login password; null
+    // until the configuration or the command line gives one.
+    QByteArray password;
+    std::uint8_t subscriptionMode = 'D';
+    QByteArray outgoingLinePrefix = "0";
+    std::uint8_t ringingMode = 'S';
+    std::uint8_t minRingTime = 25;
+    bool useNtp = false;
+    std::uint8_t timeZoneIndex = 0;
+    QByteArray ntpServer = "pool.ntp.org";
+    QByteArray posixTimeZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+    // The server's clock runs this many seconds ahead of the host's.
+    qint64 clockOffset = 0;
+    std::uint8_t callBlock = 0;
+    bool companyConfigured = true;
+    bool featureCodesEnabled = false;
+    QByteArray forwardEnableCode = "*21*";
+    QByteArray forwardDisableCode = "#21#";
+    std::array<QByteArray, 13> phoneBook {"Disabled", "utf-8", "1", "", "", "", "", "", "", "", "", "", "60"};
+    std::uint8_t encryptionLevel = 0;
+    std::uint8_t authenticationFlags = 0;
+    bool msfBetweenPp = false;
+    bool clip = true;
+    std::uint8_t localSwitching = 0x01;
+
+    QList<LogFile> logFiles;
+    // What the transfers left behind.
+    QByteArray flashImage;
+    QByteArray rfpSoftware;
+    QByteArray phoneBookCsv;
+    int restarts = 0;
+
+    Faults faults;
+
+    InstallationModel();
+
+    QDateTime now() const { return QDateTime::currentDateTime().addSecs(clockOffset); }
+    bool hasCard(int shelf, int card) const;
+
+    // Reads an ini-style configuration; false with a message on failure.
+    bool load(const QString &path, QString *error);
+};
