@@ -32,6 +32,21 @@ Qt::Alignment ToAlignment(TAlignHoriz horiz, TAlignVert vert)
     return align | Qt::AlignBottom;
 }
 
+// Where a level's inherit flags are off, its values replace the ones above.
+void ApplyLook(const TLookProperties &look, TCellStyle &style, TAlignHoriz &horiz, TAlignVert &vert)
+{
+    if (!look.InheritFont) {
+        style.Font = look.Font;
+        style.ForeColor = look.FontColor;
+    }
+    if (!look.InheritColor)
+        style.BackColor = look.Color;
+    if (!look.InheritAlign) {
+        horiz = look.AlignHoriz;
+        vert = look.AlignVert;
+    }
+}
+
 QColor WindowColor()
 {
     return QGuiApplication::palette().color(QPalette::Base);
@@ -418,26 +433,9 @@ TCellStyle TExtStringGridModel::ResolvedStyle(int col, int row) const
     style.BackColor = Color;
     TAlignHoriz horiz = AlignHoriz;
     TAlignVert vert = AlignVert;
-    if (!column.InheritFont) {
-        style.Font = column.Font;
-        style.ForeColor = column.FontColor;
-    }
-    if (!column.InheritColor)
-        style.BackColor = column.Color;
-    if (!column.InheritAlign) {
-        horiz = column.AlignHoriz;
-        vert = column.AlignVert;
-    }
-    if (cell && !cell->InheritFont) {
-        style.Font = cell->Font;
-        style.ForeColor = cell->FontColor;
-    }
-    if (cell && !cell->InheritColor)
-        style.BackColor = cell->Color;
-    if (cell && !cell->InheritAlign) {
-        horiz = cell->AlignHoriz;
-        vert = cell->AlignVert;
-    }
+    ApplyLook(column, style, horiz, vert);
+    if (cell)
+        ApplyLook(*cell, style, horiz, vert);
 
     style.Fixed = IsFixed(col, row);
     style.Locked = column.Locked || (cell && cell->Locked);

@@ -45,8 +45,9 @@ struct TFixedFont
     }
 };
 
-// One cell's own look; each Inherit flag means "use the column's or grid's".
-struct TCellProperties
+// The look shared by columns and cells; each Inherit flag means "use the
+// value of the level above" (the grid's for a column, the column's for a cell).
+struct TLookProperties
 {
     QColor Color;
     QFont Font;
@@ -57,12 +58,6 @@ struct TCellProperties
     bool InheritFont = true;
     bool InheritAlign = true;
     bool Locked = false;
-    // Merged block the cell belongs to, in grid coordinates.
-    bool Merged = false;
-    int MergeLeft = 0;
-    int MergeTop = 0;
-    int MergeRight = 0;
-    int MergeBottom = 0;
 
     void SetColor(const QColor &color)
     {
@@ -77,18 +72,20 @@ struct TCellProperties
     }
 };
 
-// One column's look and the properties of its cells (index = row).
-struct TColumnProperties
+// One cell's own look and the merged block it belongs to.
+struct TCellProperties : TLookProperties
 {
-    QColor Color;
-    QFont Font;
-    QColor FontColor;
-    TAlignHoriz AlignHoriz = TAlignHoriz::a_left;
-    TAlignVert AlignVert = TAlignVert::a_top;
-    bool InheritColor = true;
-    bool InheritFont = true;
-    bool InheritAlign = true;
-    bool Locked = false;
+    // Merged block the cell belongs to, in grid coordinates.
+    bool Merged = false;
+    int MergeLeft = 0;
+    int MergeTop = 0;
+    int MergeRight = 0;
+    int MergeBottom = 0;
+};
+
+// One column's look and the properties of its cells (index = row).
+struct TColumnProperties : TLookProperties
+{
     std::vector<std::unique_ptr<TCellProperties>> Cells;
 
     TColumnProperties() = default;
