@@ -13,6 +13,13 @@ function(halvo_add_test name)
     set(labels widgets)
     set(platform ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
+  # The ThreadSanitizer run builds only the tests labelled tsan.
+  if("tsan" IN_LIST labels)
+    if(NOT TARGET halvo_tsan_tests)
+      add_custom_target(halvo_tsan_tests)
+    endif()
+    add_dependencies(halvo_tsan_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "HALVO_LOCALEDIR=${HALVO_BUILD_LOCALEDIR}" ${platform}

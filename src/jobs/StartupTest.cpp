@@ -1,0 +1,91 @@
+#include "jobs/StartupTest.h"
+
+#include "events/EventMessagesGateway.h"
+#include "jobs/JobNotification.h"
+
+TStartupTest::TStartupTest()
+    : TJob(TJobKind::StartupTest, JobNotification::WM_STARTUP_TEST_DONE, QStringLiteral("StartupTest"))
+{
+}
+
+void TStartupTest::SetStatus(std::uint8_t status)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_status = status;
+        m_signalled = true;
+    }
+    m_wake.notify_all();
+}
+
+std::uint8_t TStartupTest::status() const
+{
+    std::lock_guard lock(m_lock);
+    return m_status;
+}
+
+void TStartupTest::ReceiveNdu(const TEventNdu &record)
+{
+    if (record.Event() == SystemOptionsEvent && record.SubEvent() == DateAndTimeReadCfmCode) {
+        SetStatus(Answered);
+        return;
+    }
+    if (record.Event() != ControlEvent || record.SubEvent() != EnterPassWordCfmCode)
+        return;
+    // An unknown password status is the main window's to report; it leaves
+    // the test as it is.
+    switch (record.DataLength() > 0 ? record.Data()[0] : std::uint8_t(TEnterPassWordCfm::NotAccepted)) {
+    case TEnterPassWordCfm::Accepted:
+        SetStatus(PasswordAccepted);
+        break;
+    case TEnterPassWordCfm::NotAccepted:
+        SetStatus(PasswordRejected);
+        break;
+    case TEnterPassWordCfm::AllTriesUsed:
+        SetStatus(PasswordTriesUsed);
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<TConfirmPair> TStartupTest::AwaitedPairs() const
+{
+    return {{SystemOptionsEvent, DateAndTimeReadCfmCode}};
+}
+
+void TStartupTest::sendRequest()
+{
+    SendNdu(TEccfpBaseEvent::NewNdu(SystemOptionsEvent, DateAndTimeReadReqCode, 0));
+}
+
+int TStartupTest::Execute()
+{
+    sendRequest();
+    for (;;) {
+        std::uint8_t status;
+        {
+            std::unique_lock lock(m_lock);
+            if (!WaitLocked(lock, std::chrono::milliseconds(m_resendPeriodMs),
+                            [this] { return m_signalled; })) {
+                if (m_cancelled)
+                    return 0;
+                m_status = NoAnswer;
+            }
+            m_signalled = false;
+            status = m_status;
+        }
+        switch (status) {
+        case Answered:
+        case PasswordTriesUsed:
+            Post(JobNotification::Success, status);
+            return 0;
+        case NoAnswer:
+        case PasswordAccepted:
+            sendRequest();
+            break;
+        default: // rejected: wait for the next try's outcome without sending
+            break;
+        }
+    }
+}

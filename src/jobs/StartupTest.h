@@ -1,0 +1,54 @@
+#pragma once
+
+#include "jobs/Job.h"
+
+#include <cstdint>
+
+// The communication test run right after connecting: repeats the date and
+// time read request until the server answers it, or until the password
+// handling ends the test. Posts WM_STARTUP_TEST_DONE (code 0, value = the
+// status) when it ends; the status tells the outcome.
+class TStartupTest : public TJob
+{
+    Q_OBJECT
+
+public:
+    enum Status : std::uint8_t {
+        Answered = 0,
+        NoAnswer = 1,
+        PasswordAccepted = 2,
+        PasswordRejected = 3,
+        PasswordTriesUsed = 4,
+    };
+
+    static constexpr int ResendPeriodMs = 3000;
+    static constexpr std::uint8_t SystemOptionsEvent = 0x24;
+    static constexpr std::uint8_t DateAndTimeReadReqCode = 0x2D;
+    static constexpr std::uint8_t DateAndTimeReadCfmCode = 0x2E;
+    static constexpr std::uint8_t ControlEvent = 0x20;
+    static constexpr std::uint8_t EnterPassWordCfmCode = 0x23;
+
+    TStartupTest();
+
+    // The user-interface thread: stores the status and wakes the test.
+    void SetStatus(std::uint8_t status);
+    std::uint8_t status() const;
+    // Turns the date and time confirm and the password confirms into statuses.
+    void ReceiveNdu(const TEventNdu &record) override;
+    std::vector<TConfirmPair> AwaitedPairs() const override;
+
+    // Tests shorten the period.
+    void setResendPeriod(int milliseconds) { m_resendPeriodMs = milliseconds; }
+
+protected:
+    int Execute() override;
+
+private:
+    void sendRequest();
+
+    // Under m_lock: the status and the one-count semaphore SetStatus releases.
+    std::uint8_t m_status = Answered;
+    bool m_signalled = false;
+
+    int m_resendPeriodMs = ResendPeriodMs;
+};
