@@ -6,8 +6,6 @@ function(halvo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Qt6::Core)
   set(labels ${ARG_LABELS})
-  # gtest_discover_tests flattens list values of PROPERTIES: every property
-  # gets one value, so widget tests carry the one label "widgets".
   set(platform)
   if(ARG_WIDGETS)
     set(labels widgets)
@@ -22,6 +20,14 @@ function(halvo_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "HALVO_LOCALEDIR=${HALVO_BUILD_LOCALEDIR}" ${platform}
+    PROPERTIES ENVIRONMENT "HALVO_LOCALEDIR=${HALVO_BUILD_LOCALEDIR}" ${platform}
     TIMEOUT 300)
+  # gtest_discover_tests flattens list values of PROPERTIES, so the labels
+  # (core and tsan, say) are set once the tests are known.
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labels_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()

@@ -2,14 +2,13 @@
 
 #include "jobs/JobNotification.h"
 
-#include <QDeadlineTimer>
+#include <pthread.h>
 
 Q_LOGGING_CATEGORY(lcJobs, "halvo.jobs")
 
 TJob::TJob(TJobKind kind, int notificationNumber, const QString &threadName)
     : m_kind(kind), m_notification(notificationNumber)
 {
-    // Qt gives the thread this name, so debuggers show it.
     setObjectName(threadName);
 }
 
@@ -22,9 +21,25 @@ TJob::~TJob()
         qFatal("Job %s did not end after it was cancelled", qPrintable(objectName()));
 }
 
+void TJob::Start()
+{
+    if (m_thread.joinable())
+        return;
+    m_thread = std::thread([this] { run(); });
+}
+
 bool TJob::Join()
 {
-    return wait(QDeadlineTimer(JoinTimeoutMs));
+    if (!m_thread.joinable())
+        return true;
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_wake.wait_for(lock, std::chrono::milliseconds(JoinTimeoutMs), [this] { return m_finished; }))
+            return false;
+    }
+    // The thread only returns after setting the flag.
+    m_thread.join();
+    return true;
 }
 
 void TJob::Cancel()
@@ -42,10 +57,9 @@ bool TJob::IsCancelled() const
     return m_cancelled;
 }
 
-void TJob::Attach(const TJobConnection &connection, PostFunction post)
+void TJob::Attach(const TJobConnection &connection)
 {
     m_connection = connection;
-    m_post = std::move(post);
 }
 
 void TJob::SendNdu(TEventNduPtr request)
@@ -61,12 +75,13 @@ void TJob::SendNdu(TEventNduPtr request)
 
 void TJob::Post(int code, int value)
 {
-    if (m_post)
-        m_post(m_notification, code, value);
+    emit posted(m_notification, code, value);
 }
 
 void TJob::run()
 {
+    // Debuggers and the system's process tools show the job's name.
+    pthread_setname_np(pthread_self(), objectName().left(MaxThreadNameLength).toLocal8Bit().constData());
     try {
         m_result = Execute();
     } catch (const EJobStepFailed &failure) {
@@ -77,4 +92,10 @@ void TJob::run()
         qCWarning(lcJobs) << objectName() << "ended by an error:" << error.what();
         m_result = -1;
     }
+    emit ended();
+    {
+        std::lock_guard lock(m_lock);
+        m_finished = true;
+    }
+    m_wake.notify_all();
 }

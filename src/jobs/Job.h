@@ -3,7 +3,8 @@
 #include "link/EventNdu.h"
 
 #include <QLoggingCategory>
-#include <QThread>
+#include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcJobs)
@@ -61,21 +63,21 @@ struct TJobConnection
     const TEventMessagesGateway *Gateway = nullptr;
 };
 
-// A background job: a thread that runs Execute once, is offered every
+// A background job: a thread of its own that runs Execute once, is offered every
 // received event NDU on the user-interface thread and reports through
 // notifications. The host attaches it, starts it and destroys it after it
 // ended. Every wait inside a job is bounded and ends when the job is
 // cancelled.
-class TJob : public QThread
+class TJob : public QObject
 {
     Q_OBJECT
 
 public:
-    using PostFunction = std::function<void(int number, int code, int value)>;
-
     // A cancelled job ends within its current step; this is the bound for
     // joining it.
     static constexpr int JoinTimeoutMs = 10000;
+    // The system keeps 15 characters of a thread's name.
+    static constexpr int MaxThreadNameLength = 15;
 
     TJob(TJobKind kind, int notificationNumber, const QString &threadName);
     ~TJob() override;
@@ -95,11 +97,20 @@ public:
     // Any thread: ends every wait of the job at once; the job then returns.
     void Cancel();
     bool IsCancelled() const;
-    // Waits at most JoinTimeoutMs for the thread to end; true when it has.
+
+    // The host: attaches the connection, then starts the thread once.
+    void Attach(const TJobConnection &connection);
+    void Start();
+    // Waits at most JoinTimeoutMs for the thread to end and joins it; true
+    // when it has ended (or never started).
     bool Join();
 
-    // The host, before starting the thread.
-    void Attach(const TJobConnection &connection, PostFunction post);
+signals:
+    // Emitted on the job thread; the host takes it through a queued
+    // connection, so notifications arrive in the order they were posted.
+    void posted(int number, int code, int value);
+    // Emitted on the job thread after its last notification.
+    void ended();
 
 protected:
     virtual int Execute() = 0;
@@ -126,11 +137,15 @@ protected:
     }
 
 private:
-    void run() final;
+    void run();
 
     const TJobKind m_kind;
     const int m_notification;
     TJobConnection m_connection;
-    PostFunction m_post;
     std::atomic<int> m_result {0};
+    // A std::thread rather than a QThread: its join is visible to the thread
+    // sanitizer, and nothing of Qt touches the job after the join.
+    std::thread m_thread;
+    // Under m_lock: the thread function has returned from everything.
+    bool m_finished = false;
 };

@@ -58,19 +58,21 @@ void TJobHost::launch(Slot &target)
     TJob &job = *target.job;
     const TJobKind kind = job.Kind();
     const std::uint64_t serial = target.serial;
-    // Posted from the job thread; queued calls to one receiver arrive in the
+    job.Attach(m_connection);
+    // Emitted on the job thread; queued calls to one receiver arrive in the
     // order they were posted, and none arrive after the host is gone.
-    job.Attach(m_connection, [this, kind, serial](int number, int code, int value) {
-        QMetaObject::invokeMethod(
-            this, [this, kind, serial, number, code, value] { delivered(kind, serial, number, code, value); },
-            Qt::QueuedConnection);
-    });
-    // finished is emitted by the job thread after its last post, so it
-    // arrives after every notification.
     connect(
-        &job, &QThread::finished, this, [this, kind, serial] { ended(kind, serial); }, Qt::QueuedConnection);
+        &job, &TJob::posted, this,
+        [this, kind, serial](int number, int code, int value) {
+            delivered(kind, serial, number, code, value);
+        },
+        Qt::QueuedConnection);
+    // Emitted by the job thread after its last post, so it arrives after
+    // every notification.
+    connect(
+        &job, &TJob::ended, this, [this, kind, serial] { ended(kind, serial); }, Qt::QueuedConnection);
     target.started = true;
-    job.start();
+    job.Start();
 }
 
 void TJobHost::delivered(TJobKind kind, std::uint64_t serial, int number, int code, int value)

@@ -56,7 +56,7 @@ std::vector<TConfirmPair> TStartupTest::AwaitedPairs() const
 
 void TStartupTest::sendRequest()
 {
-    SendNdu(TEccfpBaseEvent::NewNdu(SystemOptionsEvent, DateAndTimeReadReqCode, 0));
+    SendNdu(Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq());
 }
 
 int TStartupTest::Execute()

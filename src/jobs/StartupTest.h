@@ -23,7 +23,6 @@ public:
 
     static constexpr int ResendPeriodMs = 3000;
     static constexpr std::uint8_t SystemOptionsEvent = 0x24;
-    static constexpr std::uint8_t DateAndTimeReadReqCode = 0x2D;
     static constexpr std::uint8_t DateAndTimeReadCfmCode = 0x2E;
     static constexpr std::uint8_t ControlEvent = 0x20;
     static constexpr std::uint8_t EnterPassWordCfmCode = 0x23;

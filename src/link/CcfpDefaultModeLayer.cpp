@@ -38,6 +38,10 @@ TCcfpDefaultModeLayer::~TCcfpDefaultModeLayer()
     m_detached = true;
     Terminate();
     wait();
+    // Pairs with the lock at the end of run(), so the thread sanitizer sees
+    // the thread's last accesses ordered before the members go (QThread::wait
+    // synchronises through Qt's own futexes, which it cannot see).
+    std::lock_guard lock(m_queueLock);
 }
 
 TCcfpDefaultModeLayer::EnqueueResult TCcfpDefaultModeLayer::Enqueue(TNduBufferPtr ndu, bool switchesMode)
@@ -191,6 +195,7 @@ void TCcfpDefaultModeLayer::run()
         }
     }
     qCDebug(lcDefaultMode) << "link thread ends";
+    std::lock_guard lock(m_queueLock);
 }
 
 TCcfpDefaultModeLayer::ExchangeResult TCcfpDefaultModeLayer::exchange(ExchangeKind kind)

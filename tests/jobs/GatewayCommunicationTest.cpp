@@ -3,6 +3,7 @@
 #include "jobs/JobNotification.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -103,13 +104,10 @@ TEST_F(GatewayCommunicationTest, ConfirmArrivingBeforeSendReturnsIsTaken)
     // still inside SendNdu.
     Gate offered;
     link.onSend = [&](const TEventNdu &, int) {
-        QMetaObject::invokeMethod(
-            host.get(),
-            [&] {
-                host->OfferNdu(MakeNdu(Control, Confirm, {7}));
-                offered.open();
-            },
-            Qt::QueuedConnection);
+        relay->later([&] {
+            host->OfferNdu(MakeNdu(Control, Confirm, {7}));
+            offered.open();
+        });
         ASSERT_TRUE(offered.pass());
     };
     host->Start(job([](ScriptJob &self) {
@@ -124,13 +122,10 @@ TEST_F(GatewayCommunicationTest, SeriesSentInOneBurstIsFullyReceived)
 {
     constexpr int Shelves = 8;
     link.onSend = [&](const TEventNdu &, int) {
-        QMetaObject::invokeMethod(
-            host.get(),
-            [&] {
-                for (int shelf = 1; shelf <= Shelves; ++shelf)
-                    host->OfferNdu(MakeNdu(Control, Confirm, {std::uint8_t(shelf)}));
-            },
-            Qt::QueuedConnection);
+        relay->later([&] {
+            for (int shelf = 1; shelf <= Shelves; ++shelf)
+                host->OfferNdu(MakeNdu(Control, Confirm, {std::uint8_t(shelf)}));
+        });
     };
     host->Start(job([](ScriptJob &self) {
         int expected = 1;
@@ -168,13 +163,10 @@ TEST_F(GatewayCommunicationTest, LateOrRepeatedConfirmIsNotTakenByTheNextWait)
         link.onSend = [&](const TEventNdu &, int index) {
             const std::vector<std::uint8_t> answers
                 = index == 0 ? c.firstAnswers : std::vector<std::uint8_t> {2};
-            QMetaObject::invokeMethod(
-                host.get(),
-                [this, answers] {
-                    for (std::uint8_t answer : answers)
-                        host->OfferNdu(MakeNdu(Control, Confirm, {answer}));
-                },
-                Qt::QueuedConnection);
+            relay->later([this, answers] {
+                for (std::uint8_t answer : answers)
+                    host->OfferNdu(MakeNdu(Control, Confirm, {answer}));
+            });
         };
         const int sentBefore = link.sentCount();
         host->Start(job([&](ScriptJob &self) {

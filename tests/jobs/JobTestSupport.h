@@ -70,6 +70,56 @@ struct Notification
     bool operator==(const Notification &) const = default;
 };
 
+// Offers NDUs to the host on its thread, handed over from any thread under
+// a std::mutex (visible to the thread sanitizer, unlike Qt's event queue).
+class OfferRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OfferRelay(TJobHost &host) : m_host(host) { }
+
+    void offerLater(const TEventNdu &ndu)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_pending.push_back(ndu);
+        }
+        QMetaObject::invokeMethod(this, "flush", Qt::QueuedConnection);
+    }
+
+    // Runs the call on the host's thread, after the NDUs offered before it.
+    void later(std::function<void()> call)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_calls.push_back(std::move(call));
+        }
+        QMetaObject::invokeMethod(this, "flush", Qt::QueuedConnection);
+    }
+
+    Q_INVOKABLE void flush()
+    {
+        std::vector<TEventNdu> pending;
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard lock(m_lock);
+            pending.swap(m_pending);
+            calls.swap(m_calls);
+        }
+        for (const TEventNdu &ndu : pending)
+            m_host.OfferNdu(ndu);
+        for (const auto &call : calls)
+            call();
+    }
+
+private:
+    TJobHost &m_host;
+    std::mutex m_lock;
+    std::vector<TEventNdu> m_pending;
+    std::vector<std::function<void()>> m_calls;
+};
+
 // A host on a fake link with the real dispatcher, recording notifications.
 class JobHostTest : public EventLoopTest
 {
@@ -83,20 +133,18 @@ protected:
                          [this](int number, int code, int value) {
                              notifications.push_back({number, code, value});
                          });
+        relay = std::make_unique<OfferRelay>(*host);
     }
 
     void TearDown() override
     {
+        relay.reset();
         host.reset();
         EventLoopTest::TearDown();
     }
 
     // Offers a record on the user-interface thread, from any thread.
-    void offerLater(const TEventNdu &ndu)
-    {
-        QMetaObject::invokeMethod(
-            host.get(), [this, ndu] { host->OfferNdu(ndu); }, Qt::QueuedConnection);
-    }
+    void offerLater(const TEventNdu &ndu) { relay->offerLater(ndu); }
 
     bool waitForNotifications(std::size_t count, int timeoutMs = 5000)
     {
@@ -106,5 +154,6 @@ protected:
     TEventMessagesGateway gateway;
     FakeLink link;
     std::unique_ptr<TJobHost> host;
+    std::unique_ptr<OfferRelay> relay;
     std::vector<Notification> notifications;
 };

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -406,7 +407,8 @@ TEST_F(DefaultModeLayerTest, ReleaseDetachesAndDeletesOnceEnded)
 {
     auto *layer = new Layer(fastTiming());
     QPointer<Layer> watch(layer);
-    int transmits = 0;
+    // Counted on the link thread, read here.
+    std::atomic<int> transmits {0};
     layer->OnTransmit = [&](Layer *sender, const std::uint8_t *, int) {
         ++transmits;
         const Bytes eot = Eot;
