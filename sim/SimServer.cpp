@@ -40,6 +40,8 @@ void SimServer::receiveNdu(const QByteArray &ndu)
         it->second(*this, ndu);
     else if (m_fallback)
         m_fallback(*this, ndu);
+    ++m_received;
+    emit nduReceived();
 }
 
 void SimServer::clientConnected()
@@ -54,6 +56,8 @@ void SimServer::clientDisconnected()
 
 void SimServer::send(const QByteArray &ndu)
 {
+    if (m_muted)
+        return;
     record("tx", ndu);
     emit nduOut(ndu);
 }

@@ -49,12 +49,19 @@ public:
     // The data an NDU announces, as far as it holds them.
     static QByteArray dataOf(const QByteArray &ndu);
 
+    // A muted server still receives but sends nothing: a server that stopped
+    // answering.
+    void setMuted(bool muted) { m_muted = muted; }
+    quint64 receivedCount() const { return m_received; }
+
 signals:
     void nduOut(const QByteArray &ndu);
     // Features that speak first (the password indication) listen to this.
     void connected();
     void disconnected();
     void restarting();
+    // After the NDU has been handled; receivedCount() includes it.
+    void nduReceived();
 
 private:
     void record(const char *direction, const QByteArray &ndu);
@@ -63,4 +70,6 @@ private:
     std::set<std::uint16_t> m_secretRequests;
     Handler m_fallback;
     std::unique_ptr<QFile> m_recordFile;
+    quint64 m_received = 0;
+    bool m_muted = false;
 };

@@ -77,6 +77,10 @@ int main(int argc, char *argv[])
                                    "With --serial: a Hayes modem in front of the serial side; it connects "
                                    "to it after a dial command.");
     parser.addOption(modem);
+    const QCommandLineOption muteAfter("mute-after", "Stop answering after N received NDUs.", "N");
+    const QCommandLineOption exitAfter("exit-after",
+                                       "Drop the connection by exiting after N received NDUs.", "N");
+    parser.addOptions({muteAfter, exitAfter});
     QStringList arguments = app.arguments();
     // "--tcp" without a port takes the default one.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -172,6 +176,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvo-sim: no link side chosen\n");
         return 2;
     }
+
+    // Failure knobs for the end-to-end tests: a server that goes quiet, or
+    // one that goes away in the middle of a session.
+    const quint64 muteLimit = parser.isSet(muteAfter) ? parser.value(muteAfter).toULongLong() : 0;
+    const quint64 exitLimit = parser.isSet(exitAfter) ? parser.value(exitAfter).toULongLong() : 0;
+    server.setMuted(parser.isSet(muteAfter) && muteLimit == 0);
+    QObject::connect(&server, &SimServer::nduReceived, &server, [&] {
+        if (parser.isSet(muteAfter) && server.receivedCount() >= muteLimit)
+            server.setMuted(true);
+        if (parser.isSet(exitAfter) && server.receivedCount() >= exitLimit)
+            QCoreApplication::exit(0);
+    });
 
     for (const QByteArray &ndu : scripted)
         server.send(ndu);

@@ -1,0 +1,203 @@
+#include "CliOptions.h"
+#include "foundation/Translation.h"
+#include <QDateTime>
+
+namespace {
+
+bool ParseByte(const QString &text, std::uint8_t *value)
+{
+    bool ok = false;
+    QString digits = text;
+    if (digits.startsWith("0x", Qt::CaseInsensitive))
+        digits = digits.mid(2);
+    const uint number = digits.toUInt(&ok, 16);
+    if (!ok || digits.isEmpty() || number > 0xFF)
+        return false;
+    *value = std::uint8_t(number);
+    return true;
+}
+
+bool ParseHexData(QString text, QByteArray *data)
+{
+    text.remove(' ').remove(':');
+    if (text.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        std::uint8_t byte = 0;
+        const QString pair = text.mid(i, 2);
+        if (pair.startsWith('x', Qt::CaseInsensitive) || !ParseByte(pair, &byte))
+            return false;
+        data->append(char(byte));
+    }
+    return true;
+}
+
+TCliParseResult Fail(const QString &error)
+{
+    TCliParseResult result;
+    result.Exit = ExitCode::BadInput;
+    result.Error = error;
+    return result;
+}
+
+} // namespace
+
+QString CliHelpText()
+{
+    return Tr("Usage: halvo-cli (--connection NAME | --telnet HOST[:PORT] | --serial DEVICE) [options] COMMAND\n"
+              "\n"
+              "Connects to the server, logs in, runs the communication test, then one command.\n"
+              "\n"
+              "Connection:\n"
+              "  --connection NAME       a stored connection of the connection file\n"
+              "  --connection-file FILE  the connection file (default: the windows' one)\n"
+              "  --telnet HOST[:PORT]    Telnet to HOST (port 10000 unless given)\n"
+              "  --serial DEVICE         a COM number (3, COM3) or a device path\n"
+              "\n"
+              "Password (never on the command line): --password-file FILE, else the\n"
+              "environment variable HALVO_PASSWORD, else a prompt when a terminal is attached.\n"
+              "\n"
+              "Options:\n"
+              "  --json                  results as JSON on standard output\n"
+              "  --timeout MS            longest wait for each answer (default 6000)\n"
+              "  --verbose               progress lines on standard error\n"
+              "  --help, --version\n"
+              "\n"
+              "Commands:\n"
+              "  datetime [--set \"YYYY-MM-DD hh:mm:ss\"]   read (or write) the server's date and time\n"
+              "  request EVENT SUB [HEXDATA]             send one request (hex codes) and print its answer\n"
+              "  monitor [--duration SECONDS]            print every NDU sent and received until\n"
+              "                                          interrupted (passwords masked)\n"
+              "\n"
+              "Exit codes:\n"
+              "  0 success\n"
+              "  1 internal error\n"
+              "  2 bad input (arguments, password source, data)\n"
+              "  3 cannot connect\n"
+              "  4 login refused\n"
+              "  5 timeout: the server did not answer in time\n"
+              "  6 the server refused the request\n"
+              "  7 connection lost\n");
+}
+
+TCliParseResult ParseCliArguments(const QStringList &arguments)
+{
+    TCliParseResult result;
+    TCliOptions &o = result.Options;
+    QStringList positional;
+    int connectionChoices = 0;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        const auto value = [&](QString *out) {
+            if (i + 1 >= arguments.size())
+                return false;
+            *out = arguments[++i];
+            return true;
+        };
+        QString text;
+        if (arg == "--help" || arg == "-h") {
+            result.Exit = ExitCode::Success;
+            result.Output = CliHelpText();
+            return result;
+        } else if (arg == "--version") {
+            result.Exit = ExitCode::Success;
+            result.Output = QStringLiteral("halvo-cli %1\n").arg(QStringLiteral(HALVO_VERSION));
+            return result;
+        } else if (arg == "--json") {
+            o.Json = true;
+        } else if (arg == "--verbose") {
+            o.Verbose = true;
+        } else if (arg == "--password" || arg.startsWith("--password=")) {
+            return Fail(Tr("A password is never taken from the command line: use --password-file or "
+                           "HALVO_PASSWORD."));
+        } else if (arg == "--connection") {
+            if (!value(&o.ConnectionName))
+                return Fail(Tr("--connection needs a name."));
+            ++connectionChoices;
+        } else if (arg == "--connection-file") {
+            if (!value(&o.ConnectionFile))
+                return Fail(Tr("--connection-file needs a file."));
+        } else if (arg == "--telnet") {
+            if (!value(&text))
+                return Fail(Tr("--telnet needs HOST[:PORT]."));
+            ++connectionChoices;
+            const qsizetype colon = text.lastIndexOf(':');
+            o.TelnetHost = colon < 0 ? text : text.left(colon);
+            o.TelnetPort = 10000;
+            if (colon >= 0) {
+                bool ok = false;
+                const uint port = text.mid(colon + 1).toUInt(&ok);
+                if (!ok || port == 0 || port > 65535)
+                    return Fail(Tr("Not a TCP port: %1").arg(text.mid(colon + 1)));
+                o.TelnetPort = std::uint16_t(port);
+            }
+            if (o.TelnetHost.isEmpty())
+                return Fail(Tr("--telnet needs HOST[:PORT]."));
+        } else if (arg == "--serial") {
+            if (!value(&text))
+                return Fail(Tr("--serial needs a device."));
+            ++connectionChoices;
+            QString number = text;
+            if (number.startsWith("COM", Qt::CaseInsensitive))
+                number = number.mid(3);
+            bool ok = false;
+            const int com = number.toInt(&ok);
+            if (ok && com >= 1 && com <= 255)
+                o.SerialCom = com;
+            else if (text.contains('/'))
+                o.SerialDevice = text;
+            else
+                return Fail(Tr("Not a COM number or device path: %1").arg(text));
+        } else if (arg == "--password-file") {
+            if (!value(&o.PasswordFile))
+                return Fail(Tr("--password-file needs a file."));
+        } else if (arg == "--timeout") {
+            bool ok = false;
+            if (!value(&text) || (o.TimeoutMs = text.toInt(&ok), !ok) || o.TimeoutMs <= 0)
+                return Fail(Tr("--timeout needs a positive number of milliseconds."));
+        } else if (arg == "--set") {
+            if (!value(&o.SetDateTime))
+                return Fail(Tr("--set needs \"YYYY-MM-DD hh:mm:ss\"."));
+        } else if (arg == "--duration") {
+            bool ok = false;
+            if (!value(&text) || (o.MonitorSeconds = text.toInt(&ok), !ok) || o.MonitorSeconds <= 0)
+                return Fail(Tr("--duration needs a positive number of seconds."));
+        } else if (arg.startsWith("--")) {
+            return Fail(Tr("Unknown option: %1").arg(arg));
+        } else {
+            positional << arg;
+        }
+    }
+    if (connectionChoices != 1)
+        return Fail(Tr("Choose the server with exactly one of --connection, --telnet, --serial."));
+    if (positional.isEmpty())
+        return Fail(Tr("No command given; see --help."));
+    const QString command = positional.takeFirst();
+    if (command == "datetime") {
+        o.Cmd = TCliOptions::Command::DateTime;
+        if (!o.SetDateTime.isEmpty()) {
+            const QDateTime when = QDateTime::fromString(o.SetDateTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!when.isValid())
+                return Fail(Tr("Not a date and time \"YYYY-MM-DD hh:mm:ss\": %1").arg(o.SetDateTime));
+        }
+    } else if (command == "request") {
+        o.Cmd = TCliOptions::Command::Request;
+        if (positional.size() < 2 || positional.size() > 3 || !ParseByte(positional[0], &o.RequestEvent)
+            || !ParseByte(positional[1], &o.RequestSubEvent))
+            return Fail(Tr("request needs EVENT SUB [HEXDATA] in hex."));
+        if (positional.size() == 3 && !ParseHexData(positional[2], &o.RequestData))
+            return Fail(Tr("Not hex data: %1").arg(positional[2]));
+        positional.clear();
+    } else if (command == "monitor") {
+        o.Cmd = TCliOptions::Command::Monitor;
+    } else {
+        return Fail(Tr("Unknown command: %1").arg(command));
+    }
+    if (!positional.isEmpty())
+        return Fail(Tr("Unexpected argument: %1").arg(positional.first()));
+    if (!o.SetDateTime.isEmpty() && o.Cmd != TCliOptions::Command::DateTime)
+        return Fail(Tr("--set belongs to datetime."));
+    if (o.MonitorSeconds > 0 && o.Cmd != TCliOptions::Command::Monitor)
+        return Fail(Tr("--duration belongs to monitor."));
+    return result;
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include "ExitCode.h"
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// The command line of halvo-cli, checked. Passwords never come from here:
+// they would show in the process list.
+struct TCliOptions
+{
+    enum class Command { DateTime, Request, Monitor };
+
+    // One of these three chooses the server.
+    QString ConnectionName;
+    QString ConnectionFile;
+    QString TelnetHost;
+    std::uint16_t TelnetPort = 0;
+    QString SerialDevice;
+    int SerialCom = 0;
+
+    QString PasswordFile;
+    bool Json = false;
+    bool Verbose = false;
+    int TimeoutMs = 6000;
+
+    Command Cmd = Command::DateTime;
+    // datetime --set
+    QString SetDateTime;
+    // request EVENT SUB [HEXDATA]
+    std::uint8_t RequestEvent = 0;
+    std::uint8_t RequestSubEvent = 0;
+    QByteArray RequestData;
+    // monitor --duration; 0 runs until interrupted.
+    int MonitorSeconds = 0;
+};
+
+struct TCliParseResult
+{
+    // Set when the program ends without connecting (help, version, errors).
+    std::optional<ExitCode> Exit;
+    QString Output; // for standard output (help, version)
+    QString Error;  // one line for standard error
+    TCliOptions Options;
+};
+
+TCliParseResult ParseCliArguments(const QStringList &arguments);
+QString CliHelpText();

@@ -1,0 +1,59 @@
+#pragma once
+#include "CliOptions.h"
+#include "ExitCode.h"
+#include "PasswordSource.h"
+#include "session/ServerSession.h"
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+// One run of halvo-cli: connects, logs in, runs the communication test, then
+// the command, and ends with an exit code. Results go to standard output,
+// progress and the one-line failure message to standard error.
+class TCliRunner : public QObject
+{
+    Q_OBJECT
+public:
+    // Resend period of the communication test's date and time request.
+    static constexpr int TestResendMs = 3000;
+
+    TCliRunner(const TCliOptions &options, const TConnectionData &connection, const QString &devicePath,
+               QObject *parent = nullptr);
+
+    // Starts from the event loop; finished() tells the outcome once.
+    void Start();
+    // Ends a running monitor (an interrupt).
+    void Interrupt();
+
+signals:
+    void finished(int exitCode);
+
+private:
+    enum class Stage { Connecting, CommunicationTest, Command, Monitoring, Done };
+
+    void onNdu(const QByteArray &ndu, bool sent);
+    void onEvent(const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &ndu);
+    void onPasswordNeeded();
+    void onLogin(TServerSession::LoginOutcome outcome, int status);
+    void sendTestRequest();
+    void runCommand();
+    bool answersCommand(const TDecodedEvent &event) const;
+    void commandAnswered(const TDecodedEvent &event, const QByteArray &ndu);
+    void finish(ExitCode code, const QString &error = {});
+    void progress(const QString &text) const;
+    void printResult(const QJsonObject &json, const QString &text) const;
+
+    const TCliOptions m_options;
+    const TConnectionData m_connection;
+    const QString m_devicePath;
+    TPasswordSource m_passwords;
+    TServerSession m_session;
+    Stage m_stage = Stage::Connecting;
+    // Bounds every wait for the server.
+    QTimer m_timeout;
+    QTimer m_resend;
+    QTimer m_monitorEnd;
+    std::uint8_t m_awaitEvent = 0;
+    std::uint8_t m_awaitSubEvent = 0;
+};

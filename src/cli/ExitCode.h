@@ -1,0 +1,13 @@
+#pragma once
+
+// What halvo-cli returns; scripts rely on these numbers, so they never change.
+enum class ExitCode : int {
+    Success = 0,
+    InternalError = 1,
+    BadInput = 2,
+    CannotConnect = 3,
+    LoginRefused = 4,
+    Timeout = 5,
+    RequestRefused = 6,
+    ConnectionLost = 7,
+};

@@ -1,0 +1,69 @@
+#include "NduDescription.h"
+#include "events/EventMessagesGateway.h"
+#include "link/LineSecretMasker.h"
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace NduDescription {
+
+QString MaskedHex(const QByteArray &ndu)
+{
+    std::vector<std::uint8_t> bytes(ndu.begin(), ndu.end());
+    std::vector<bool> secret(bytes.size(), false);
+    for (const TByteRange &range : TEventMessagesGateway::SecretRanges(bytes))
+        for (std::size_t i = range.Offset; i < range.Offset + range.Length && i < bytes.size(); ++i)
+            secret[i] = true;
+    QString text;
+    text.reserve(qsizetype(bytes.size()) * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += secret[i] ? QStringLiteral("**") : QStringLiteral("%1").arg(bytes[i], 2, 16, QChar('0')).toUpper();
+    }
+    return text;
+}
+
+QString MessageName(const TDecodedEvent &event)
+{
+    if (event.Error)
+        return event.ErrorText;
+    if (std::holds_alternative<std::monostate>(event.Payload))
+        return {};
+    // The payload types are the message names with the class prefix "T".
+    const char *mangled = std::visit([](const auto &message) { return typeid(message).name(); }, event.Payload);
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+    if (name.startsWith('T'))
+        name.remove(0, 1);
+    return name;
+}
+
+QString Fields(const TDecodedEvent &event)
+{
+    if (event.Error)
+        return {};
+    if (const auto *confirm = event.As<TEnterPassWordCfm>())
+        return QStringLiteral("status=%1").arg(confirm->Status);
+    const auto refused = [](const TRefusedRequest &r) {
+        return QStringLiteral("event=0x%1 subevent=0x%2 capability=0x%3")
+            .arg(r.RequestEvent, 2, 16, QChar('0'))
+            .arg(r.RequestSubEvent, 2, 16, QChar('0'))
+            .arg(r.CapabilityState, 2, 16, QChar('0'));
+    };
+    if (const auto *r = event.As<TCfmOnIlLegalRequest>())
+        return refused(*r);
+    if (const auto *r = event.As<TCfmOnUnKnownRequest>())
+        return refused(*r);
+    if (const auto *read = event.As<TDateAndTimeReadCfm>())
+        return read->DateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (const auto *write = event.As<TDateAndTimeWriteCfm>())
+        return QStringLiteral("success=%1").arg(write->Success ? 1 : 0);
+    return {};
+}
+
+} // namespace NduDescription

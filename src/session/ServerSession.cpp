@@ -1,0 +1,207 @@
+#include "ServerSession.h"
+#include "foundation/Translation.h"
+#include "link/CcfpDataLinkLayers.h"
+#include "link/SimpleDataConnection.h"
+#include "transport/LanConnImpl.h"
+#include "transport/TpaProComImpl.h"
+#include <span>
+
+Q_LOGGING_CATEGORY(lcSession, "halvo.session")
+
+TServerSession::TServerSession(QObject *parent) : QObject(parent)
+{
+    m_keepAlive.setInterval(TelnetKeepAliveMs);
+    connect(&m_keepAlive, &QTimer::timeout, this,
+            [this] { SendNdu(Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq()); });
+}
+
+TServerSession::~TServerSession()
+{
+    Close();
+}
+
+TServerSession::OpenResult TServerSession::Open(const TConnectionData &connection, const QString &devicePath)
+{
+    Close();
+    m_connection = connection;
+    switch (connection.ConnectionType) {
+    case ConnectionType::NullModemCable: {
+        m_serial = std::make_unique<TTpaProComImpl>();
+        if (!devicePath.isEmpty())
+            m_serial->SetDevicePath(devicePath);
+        m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { receiveBytes(bytes); };
+        if (!m_serial->Open(connection.ComPort, Baud)) {
+            qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
+            m_serial.reset();
+            return OpenResult::NotAvailable;
+        }
+        m_serial->SetDTR(true);
+        m_serial->SetRTS(true);
+        break;
+    }
+    case ConnectionType::Telnet: {
+        m_telnet = std::make_unique<TLanConnImpl>();
+        m_telnet->OnReceive = [this](TLanConnImpl *, QByteArray bytes) { receiveBytes(bytes); };
+        if (!m_telnet->Connect(connection.IpAddress, connection.TcpPort)) {
+            qCInfo(lcSession) << "cannot connect to" << connection.IpAddress << connection.TcpPort;
+            m_telnet.reset();
+            return OpenResult::NotAvailable;
+        }
+        // Set after connecting, so only a later drop reports a loss.
+        m_telnet->OnStateChange = [this](TLanConnImpl *sender) {
+            if (!sender->IsConnected())
+                QMetaObject::invokeMethod(this, &TServerSession::connectionLost, Qt::QueuedConnection);
+        };
+        break;
+    }
+    case ConnectionType::Modem:
+    case ConnectionType::Offline:
+        return OpenResult::NotAvailable;
+    }
+    buildLink();
+    return OpenResult::Opened;
+}
+
+void TServerSession::Close()
+{
+    freeLink();
+    if (m_serial) {
+        m_serial->SetDTR(false);
+        m_serial->SetRTS(false);
+        m_serial->Close();
+        m_serial.reset();
+    }
+    if (m_telnet) {
+        m_telnet->OnStateChange = nullptr;
+        if (m_telnet->IsConnected())
+            m_telnet->Disconnect();
+        m_telnet.reset();
+    }
+}
+
+bool TServerSession::IsOpen() const
+{
+    return (m_serial && m_serial->IsOpen()) || (m_telnet && m_telnet->IsConnected());
+}
+
+QString TServerSession::Description(const TConnectionData &connection)
+{
+    switch (connection.ConnectionType) {
+    case ConnectionType::NullModemCable:
+        return Tr("COM%d (Null Modem Cable)").replace("%d", QString::number(connection.ComPort));
+    case ConnectionType::Modem:
+        return Tr("COM%d (Modem)").replace("%d", QString::number(connection.ComPort));
+    case ConnectionType::Telnet:
+        return Tr("IP %s:%d (Telnet)")
+            .replace("%s", connection.IpAddress)
+            .replace("%d", QString::number(connection.TcpPort));
+    case ConnectionType::Offline:
+        break;
+    }
+    return Tr("Offline");
+}
+
+void TServerSession::SendNdu(TEventNduPtr request)
+{
+    if (m_link)
+        m_link->SendNdu(std::move(request));
+}
+
+void TServerSession::SendPassword(const QByteArray &password)
+{
+    SendNdu(Gateway().family<TControlEventGateway>().EnterPassWordReq(password.toStdString()));
+}
+
+const TEventMessagesGateway &TServerSession::Gateway() const
+{
+    return m_events ? m_events->gateway() : m_idleGateway;
+}
+
+void TServerSession::buildLink()
+{
+    m_events = std::make_unique<TCcfpEventMessages>();
+    if (m_telnet)
+        m_link = std::make_unique<TSimpleDataConnection>();
+    else
+        m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode);
+    m_link->OnTransmit = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
+        transmit(bytes, count);
+    };
+    m_link->OnNdu = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
+        const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
+        handleNdu(bytes, direction == TCcfpDataLinkLayers::Direction::Sent);
+    };
+    if (m_telnet)
+        m_keepAlive.start();
+}
+
+void TServerSession::freeLink()
+{
+    m_keepAlive.stop();
+    if (!m_link)
+        return;
+    m_link->OnTransmit = nullptr;
+    m_link->OnNdu = nullptr;
+    // Joins the link thread before the port goes.
+    m_link.reset();
+    m_events.reset();
+}
+
+void TServerSession::receiveBytes(const QByteArray &bytes)
+{
+    if (m_keepAlive.isActive())
+        m_keepAlive.start();
+    if (m_link)
+        m_link->InputBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+}
+
+// The link thread (serial) or the sending thread (Telnet); both ports take
+// writes from any thread.
+void TServerSession::transmit(const std::uint8_t *bytes, int count)
+{
+    if (m_serial) {
+        m_serial->Write(bytes, count);
+    } else if (m_telnet && m_telnet->IsConnected()) {
+        if (m_telnet->Write(bytes, count) < 0)
+            QMetaObject::invokeMethod(this, &TServerSession::connectionLost, Qt::QueuedConnection);
+    }
+}
+
+void TServerSession::handleNdu(const QByteArray &ndu, bool sent)
+{
+    emit nduTxRx(ndu, sent);
+    if (sent || !m_events)
+        return;
+    const TEventNduPtr record = TEventMessagesGateway::NewReceivedNdu(
+        std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
+    std::shared_ptr<const TDecodedEvent> event = m_events->gateway().DecodeNdu(*record);
+    emit eventReceived(event, ndu);
+    followLogin(*event);
+}
+
+void TServerSession::followLogin(const TDecodedEvent &event)
+{
+    if (event.Error)
+        return;
+    if (event.As<TEnterPassWordInd>()) {
+        qCInfo(lcSession) << "password needed";
+        emit passwordNeeded();
+    } else if (const auto *confirm = event.As<TEnterPassWordCfm>()) {
+        LoginOutcome outcome = LoginOutcome::UnknownStatus;
+        switch (confirm->Status) {
+        case TEnterPassWordCfm::Accepted:
+            outcome = LoginOutcome::Accepted;
+            break;
+        case TEnterPassWordCfm::NotAccepted:
+            outcome = LoginOutcome::NotAccepted;
+            break;
+        case TEnterPassWordCfm::AllTriesUsed:
+            outcome = LoginOutcome::AllTriesUsed;
+            break;
+        default:
+            break;
+        }
+        qCInfo(lcSession) << "login" << outcome;
+        emit loginResult(outcome, confirm->Status);
+    }
+}
