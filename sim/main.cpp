@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
                                    "to it after a dial command.");
     parser.addOption(modem);
     const QCommandLineOption muteAfter("mute-after", "Stop answering after N received NDUs.", "N");
-    const QCommandLineOption exitAfter("exit-after",
-                                       "Drop the connection by exiting after N received NDUs.", "N");
+    const QCommandLineOption exitAfter("exit-after", "Drop the connection by exiting after N received NDUs.",
+                                       "N");
     parser.addOptions({muteAfter, exitAfter});
     QStringList arguments = app.arguments();
     // "--tcp" without a port takes the default one.

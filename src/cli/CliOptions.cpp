@@ -44,40 +44,41 @@ TCliParseResult Fail(const QString &error)
 
 QString CliHelpText()
 {
-    return Tr("Usage: halvo-cli (--connection NAME | --telnet HOST[:PORT] | --serial DEVICE) [options] COMMAND\n"
-              "\n"
-              "Connects to the server, logs in, runs the communication test, then one command.\n"
-              "\n"
-              "Connection:\n"
-              "  --connection NAME       a stored connection of the connection file\n"
-              "  --connection-file FILE  the connection file (default: the windows' one)\n"
-              "  --telnet HOST[:PORT]    Telnet to HOST (port 10000 unless given)\n"
-              "  --serial DEVICE         a COM number (3, COM3) or a device path\n"
-              "\n"
-              "Password (never on the command line): --password-file FILE, else the\n"
-              "environment variable HALVO_PASSWORD, else a prompt when a terminal is attached.\n"
-              "\n"
-              "Options:\n"
-              "  --json                  results as JSON on standard output\n"
-              "  --timeout MS            longest wait for each answer (default 6000)\n"
-              "  --verbose               progress lines on standard error\n"
-              "  --help, --version\n"
-              "\n"
-              "Commands:\n"
-              "  datetime [--set \"YYYY-MM-DD hh:mm:ss\"]   read (or write) the server's date and time\n"
-              "  request EVENT SUB [HEXDATA]             send one request (hex codes) and print its answer\n"
-              "  monitor [--duration SECONDS]            print every NDU sent and received until\n"
-              "                                          interrupted (passwords masked)\n"
-              "\n"
-              "Exit codes:\n"
-              "  0 success\n"
-              "  1 internal error\n"
-              "  2 bad input (arguments, password source, data)\n"
-              "  3 cannot connect\n"
-              "  4 login refused\n"
-              "  5 timeout: the server did not answer in time\n"
-              "  6 the server refused the request\n"
-              "  7 connection lost\n");
+    return Tr(
+        "Usage: halvo-cli (--connection NAME | --telnet HOST[:PORT] | --serial DEVICE) [options] COMMAND\n"
+        "\n"
+        "Connects to the server, logs in, runs the communication test, then one command.\n"
+        "\n"
+        "Connection:\n"
+        "  --connection NAME       a stored connection of the connection file\n"
+        "  --connection-file FILE  the connection file (default: the windows' one)\n"
+        "  --telnet HOST[:PORT]    Telnet to HOST (port 10000 unless given)\n"
+        "  --serial DEVICE         a COM number (3, COM3) or a device path\n"
+        "\n"
+        "Password (never on the command line): --password-file FILE, else the\n"
+        "environment variable HALVO_PASSWORD, else a prompt when a terminal is attached.\n"
+        "\n"
+        "Options:\n"
+        "  --json                  results as JSON on standard output\n"
+        "  --timeout MS            longest wait for each answer (default 6000)\n"
+        "  --verbose               progress lines on standard error\n"
+        "  --help, --version\n"
+        "\n"
+        "Commands:\n"
+        "  datetime [--set \"YYYY-MM-DD hh:mm:ss\"]   read (or write) the server's date and time\n"
+        "  request EVENT SUB [HEXDATA]             send one request (hex codes) and print its answer\n"
+        "  monitor [--duration SECONDS]            print every NDU sent and received until\n"
+        "                                          interrupted (passwords masked)\n"
+        "\n"
+        "Exit codes:\n"
+        "  0 success\n"
+        "  1 internal error\n"
+        "  2 bad input (arguments, password source, data)\n"
+        "  3 cannot connect\n"
+        "  4 login refused\n"
+        "  5 timeout: the server did not answer in time\n"
+        "  6 the server refused the request\n"
+        "  7 connection lost\n");
 }
 
 TCliParseResult ParseCliArguments(const QStringList &arguments)
@@ -176,7 +177,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
     if (command == "datetime") {
         o.Cmd = TCliOptions::Command::DateTime;
         if (!o.SetDateTime.isEmpty()) {
-            const QDateTime when = QDateTime::fromString(o.SetDateTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime when
+                = QDateTime::fromString(o.SetDateTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!when.isValid())
                 return Fail(Tr("Not a date and time \"YYYY-MM-DD hh:mm:ss\": %1").arg(o.SetDateTime));
         }

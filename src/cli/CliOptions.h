@@ -41,7 +41,7 @@ struct TCliParseResult
     // Set when the program ends without connecting (help, version, errors).
     std::optional<ExitCode> Exit;
     QString Output; // for standard output (help, version)
-    QString Error;  // one line for standard error
+    QString Error; // one line for standard error
     TCliOptions Options;
 };
 

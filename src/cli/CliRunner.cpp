@@ -21,17 +21,20 @@ QString Hex2(std::uint8_t value)
 // The windows' texts, with event, sub-event and capability state.
 QString RefusalText(const char *format, const TRefusedRequest &refused)
 {
-    return Tr(format)
-        .replace("0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X",
-                 QStringLiteral("0x%1, Subevent: 0x%2, Capability State: 0x%3")
-                     .arg(Hex2(refused.RequestEvent), Hex2(refused.RequestSubEvent), Hex2(refused.CapabilityState)));
+    return Tr(format).replace(
+        "0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X",
+        QStringLiteral("0x%1, Subevent: 0x%2, Capability State: 0x%3")
+            .arg(Hex2(refused.RequestEvent), Hex2(refused.RequestSubEvent), Hex2(refused.CapabilityState)));
 }
 
 } // namespace
 
-TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connection, const QString &devicePath,
-                       QObject *parent)
-    : QObject(parent), m_options(options), m_connection(connection), m_devicePath(devicePath),
+TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connection,
+                       const QString &devicePath, QObject *parent)
+    : QObject(parent),
+      m_options(options),
+      m_connection(connection),
+      m_devicePath(devicePath),
       m_passwords(options.PasswordFile)
 {
     m_timeout.setSingleShot(true);
@@ -105,12 +108,14 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
                           {"error", event->Error}};
         if (!fields.isEmpty())
             json["fields"] = fields;
-        printResult(json, QStringLiteral("%1 RX %2  %3%4")
-                              .arg(json["time"].toString(), json["ndu"].toString(), name,
-                                   fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields)));
+        printResult(json,
+                    QStringLiteral("%1 RX %2  %3%4")
+                        .arg(json["time"].toString(), json["ndu"].toString(), name,
+                             fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields)));
     }
     if (m_stage == Stage::CommunicationTest) {
-        if (event->Event == SystemOptionsEvent && event->SubEvent == DateAndTimeReadCfmCode && !event->Error) {
+        if (event->Event == SystemOptionsEvent && event->SubEvent == DateAndTimeReadCfmCode
+            && !event->Error) {
             m_resend.stop();
             m_timeout.stop();
             progress(Tr("Communication test passed."));
@@ -125,10 +130,12 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
     };
     if (const auto *r = event->As<TCfmOnIlLegalRequest>(); r && refused(*r)) {
         finish(ExitCode::RequestRefused,
-               RefusalText("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *r));
+               RefusalText(
+                   "Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *r));
     } else if (const auto *u = event->As<TCfmOnUnKnownRequest>(); u && refused(*u)) {
         finish(ExitCode::RequestRefused,
-               RefusalText("Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *u));
+               RefusalText(
+                   "Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *u));
     } else if (answersCommand(*event)) {
         commandAnswered(*event, ndu);
     }
@@ -145,8 +152,8 @@ void TCliRunner::onPasswordNeeded()
         return;
     }
     if (password->size() > qsizetype(TControlEventGateway::MaxPasswordLength)) {
-        finish(ExitCode::BadInput, Tr("The password is longer than %1 characters.")
-                                       .arg(TControlEventGateway::MaxPasswordLength));
+        finish(ExitCode::BadInput,
+               Tr("The password is longer than %1 characters.").arg(TControlEventGateway::MaxPasswordLength));
         return;
     }
     m_session.SendPassword(*password);
@@ -177,7 +184,8 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
         finish(ExitCode::LoginRefused, Tr("Password not accepted! All tries used!"));
         break;
     case TServerSession::LoginOutcome::UnknownStatus:
-        progress(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status") + QStringLiteral(" (%1)").arg(status));
+        progress(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status")
+                 + QStringLiteral(" (%1)").arg(status));
         break;
     }
 }
@@ -199,12 +207,14 @@ void TCliRunner::runCommand()
             m_stage = Stage::Command;
             m_session.SendNdu(options.DateAndTimeReadReq());
         } else {
-            const QDateTime when = QDateTime::fromString(m_options.SetDateTime, QString::fromLatin1(DateTimeFormat));
+            const QDateTime when
+                = QDateTime::fromString(m_options.SetDateTime, QString::fromLatin1(DateTimeFormat));
             TEventNduPtr request;
             try {
                 request = options.DateAndTimeWriteReq(when);
             } catch (const std::exception &) {
-                finish(ExitCode::BadInput, Tr("This date and time cannot be written: %1").arg(m_options.SetDateTime));
+                finish(ExitCode::BadInput,
+                       Tr("This date and time cannot be written: %1").arg(m_options.SetDateTime));
                 return;
             }
             m_awaitEvent = SystemOptionsEvent;
@@ -217,7 +227,8 @@ void TCliRunner::runCommand()
         auto request = std::make_unique<TEventNdu>();
         request->Bytes[0] = m_options.RequestEvent;
         request->Bytes[1] = m_options.RequestSubEvent;
-        const auto length = std::min<std::size_t>(std::size_t(m_options.RequestData.size()), TEventNdu::MaxData);
+        const auto length
+            = std::min<std::size_t>(std::size_t(m_options.RequestData.size()), TEventNdu::MaxData);
         std::copy_n(m_options.RequestData.constData(), length, reinterpret_cast<char *>(request->Data()));
         request->SetDataLength(std::uint16_t(length));
         m_awaitEvent = m_options.RequestEvent;
@@ -271,10 +282,11 @@ void TCliRunner::commandAnswered(const TDecodedEvent &event, const QByteArray &n
                       {"ndu", NduDescription::MaskedHex(ndu)}};
     if (!fields.isEmpty())
         json["fields"] = fields;
-    printResult(json, QStringLiteral("0x%1 0x%2 %3%4\n%5")
-                          .arg(Hex2(event.Event), Hex2(event.SubEvent), name,
-                               fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields),
-                               json["ndu"].toString()));
+    printResult(json,
+                QStringLiteral("0x%1 0x%2 %3%4\n%5")
+                    .arg(Hex2(event.Event), Hex2(event.SubEvent), name,
+                         fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields),
+                         json["ndu"].toString()));
     finish(ExitCode::Success);
 }
 
@@ -310,8 +322,8 @@ void TCliRunner::progress(const QString &text) const
 
 void TCliRunner::printResult(const QJsonObject &json, const QString &text) const
 {
-    const QByteArray line = m_options.Json ? QJsonDocument(json).toJson(QJsonDocument::Compact)
-                                           : text.toLocal8Bit();
+    const QByteArray line
+        = m_options.Json ? QJsonDocument(json).toJson(QJsonDocument::Compact) : text.toLocal8Bit();
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

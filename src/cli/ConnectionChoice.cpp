@@ -21,11 +21,14 @@ TConnectionChoice ChooseConnection(const TCliOptions &options)
         c.TcpPort = options.TelnetPort;
     } else if (options.SerialCom > 0 || !options.SerialDevice.isEmpty()) {
         c.ConnectionType = ConnectionType::NullModemCable;
-        c.ComPort = std::uint8_t(options.SerialCom > 0 ? options.SerialCom : TConnectionConfig::DefaultComPort);
+        c.ComPort
+            = std::uint8_t(options.SerialCom > 0 ? options.SerialCom : TConnectionConfig::DefaultComPort);
         choice.DevicePath = options.SerialDevice;
-        c.Name = options.SerialDevice.isEmpty() ? QStringLiteral("COM%1").arg(c.ComPort) : options.SerialDevice;
+        c.Name
+            = options.SerialDevice.isEmpty() ? QStringLiteral("COM%1").arg(c.ComPort) : options.SerialDevice;
     } else {
-        const QString file = options.ConnectionFile.isEmpty() ? DefaultConnectionFile() : options.ConnectionFile;
+        const QString file
+            = options.ConnectionFile.isEmpty() ? DefaultConnectionFile() : options.ConnectionFile;
         TConnectionConfig store;
         if (!store.LoadConnections(file)) {
             choice.Error = Tr("Cannot read the connection file %1").arg(file);

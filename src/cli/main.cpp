@@ -22,9 +22,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(parsed.Error));
         return int(*parsed.Exit);
     }
-    // The layers' own diagnostics only when asked for.
+    // The layers' own diagnostics only when asked for: standard error carries
+    // one line per failure.
     if (!parsed.Options.Verbose)
-        QLoggingCategory::setFilterRules(QStringLiteral("halvo.*.info=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("halvo.*.info=false\nhalvo.*.warning=false"));
     const TConnectionChoice choice = ChooseConnection(parsed.Options);
     if (!choice.Error.isEmpty()) {
         std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(choice.Error));

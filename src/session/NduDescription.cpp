@@ -1,8 +1,8 @@
 #include "NduDescription.h"
 #include "events/EventMessagesGateway.h"
 #include "link/LineSecretMasker.h"
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -21,7 +21,8 @@ QString MaskedHex(const QByteArray &ndu)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0)
             text += ' ';
-        text += secret[i] ? QStringLiteral("**") : QStringLiteral("%1").arg(bytes[i], 2, 16, QChar('0')).toUpper();
+        text += secret[i] ? QStringLiteral("**")
+                          : QStringLiteral("%1").arg(bytes[i], 2, 16, QChar('0')).toUpper();
     }
     return text;
 }
@@ -33,7 +34,8 @@ QString MessageName(const TDecodedEvent &event)
     if (std::holds_alternative<std::monostate>(event.Payload))
         return {};
     // The payload types are the message names with the class prefix "T".
-    const char *mangled = std::visit([](const auto &message) { return typeid(message).name(); }, event.Payload);
+    const char *mangled
+        = std::visit([](const auto &message) { return typeid(message).name(); }, event.Payload);
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);

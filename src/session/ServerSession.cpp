@@ -124,13 +124,13 @@ void TServerSession::buildLink()
         m_link = std::make_unique<TSimpleDataConnection>();
     else
         m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode);
-    m_link->OnTransmit = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
-        transmit(bytes, count);
-    };
-    m_link->OnNdu = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
-        const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
-        handleNdu(bytes, direction == TCcfpDataLinkLayers::Direction::Sent);
-    };
+    m_link->OnTransmit
+        = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
+    m_link->OnNdu
+        = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
+              const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
+              handleNdu(bytes, direction == TCcfpDataLinkLayers::Direction::Sent);
+          };
     if (m_telnet)
         m_keepAlive.start();
 }

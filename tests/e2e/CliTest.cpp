@@ -1,0 +1,225 @@
+// halvo-cli against halvo-sim: the whole path a script takes, over TCP and
+// over a pseudo-terminal, down to the exit codes and output.
+#include "EventLoopTest.h"
+#include "SimProcess.h"
+#include "transport/ConnectionConfig.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+enum Exit {
+    Success = 0,
+    BadInput = 2,
+    CannotConnect = 3,
+    LoginRefused = 4,
+    Timeout = 5,
+    Refused = 6,
+    Lost = 7
+};
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+class CliTest : public EventLoopTest
+{
+protected:
+    // A date and time confirm the simulator sends as soon as a client is
+    // served, so the communication test is answered.
+    QString answeringScript()
+    {
+        const QString path = m_dir.filePath("datetime.txt");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write("24 2E 14 00 " + QByteArray("2026-03-04 05:06:07").toHex(' ') + " 00\n");
+        return path;
+    }
+
+    CliRun runCli(const QStringList &arguments, const QString &password = "halvo")
+    {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("HALVO_PASSWORD");
+        if (!password.isNull())
+            env.insert("HALVO_PASSWORD", password);
+        cli.setProcessEnvironment(env);
+        // No terminal: a missing password must not turn into a prompt.
+        cli.setStandardInputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
+        CliRun run;
+        if (!cli.waitForFinished(30000)) {
+            cli.kill();
+            cli.waitForFinished();
+            return run;
+        }
+        run.elapsedMs = clock.elapsed();
+        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
+        return run;
+    }
+
+    QStringList telnet(quint16 port) { return {"--telnet", QStringLiteral("127.0.0.1:%1").arg(port)}; }
+
+    QTemporaryDir m_dir;
+    SimProcess m_sim;
+};
+
+TEST_F(CliTest, RawRequestOverTelnetPrintsTheDecodedAnswer)
+{
+    const quint16 port = m_sim.startTcp({"--script", answeringScript()});
+    ASSERT_NE(port, 0);
+    // "ls" CR LF to the command interpreter.
+    const CliRun run = runCli(telnet(port) + QStringList {"--json", "request", "31", "20", "6C730D0A00"});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    const QJsonObject answer = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(answer["event"].toString(), "0x31");
+    EXPECT_EQ(answer["message"].toString(), "TxtString");
+    EXPECT_FALSE(answer["error"].toBool());
+}
+
+TEST_F(CliTest, RequestTheServerDoesNotKnowIsRefused)
+{
+    const quint16 port = m_sim.startTcp({"--script", answeringScript()});
+    ASSERT_NE(port, 0);
+    const CliRun run = runCli(telnet(port) + QStringList {"request", "0x2A", "0x7F"});
+    EXPECT_EQ(run.exitCode, Refused);
+    EXPECT_TRUE(run.err.contains("Error: Unknown Request (Event: 0x2A, Subevent: 0x7F, Capability State: 0x"))
+        << qPrintable(run.err);
+}
+
+TEST_F(CliTest, WrongPasswordIsReportedAsTheWindowsDo)
+{
+    const quint16 port = m_sim.startTcp({"--password", "secret"});
+    ASSERT_NE(port, 0);
+    const CliRun run = runCli(telnet(port) + QStringList {"datetime"}, "wrong");
+    EXPECT_EQ(run.exitCode, LoginRefused);
+    EXPECT_EQ(run.err.trimmed(), "halvo-cli: Password not accepted!");
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+TEST_F(CliTest, PasswordFileWinsAndIsNeverPrinted)
+{
+    const quint16 port = m_sim.startTcp({"--password", "fromfile", "--script", answeringScript()});
+    ASSERT_NE(port, 0);
+    const QString path = m_dir.filePath("pw");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("fromfile\n");
+    file.close();
+    const CliRun run = runCli(
+        telnet(port) + QStringList {"--password-file", path, "--verbose", "monitor", "--duration", "1"},
+        "notthisone");
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("20 25 09 00 ** ** ** ** ** ** ** ** 00")) << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains("EnterPassWordCfm (status=1)"));
+    EXPECT_TRUE(run.out.contains("DateAndTimeReadCfm (2026-03-04 05:06:07)"));
+    EXPECT_FALSE(run.out.contains("fromfile") || run.err.contains("fromfile"));
+    // "fromfile" in hex must not appear either.
+    EXPECT_FALSE(run.out.contains("66 72 6F 6D"));
+}
+
+TEST_F(CliTest, ServerThatStopsAnsweringEndsWithTheTimeoutCode)
+{
+    // Answers the password, then nothing more.
+    const quint16 port = m_sim.startTcp({"--mute-after", "1"});
+    ASSERT_NE(port, 0);
+    const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
+    EXPECT_EQ(run.exitCode, Timeout) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("did not answer in time"));
+    // About the 6 s every wait is bounded by, not the endless retry of the windows.
+    EXPECT_LT(run.elapsedMs, 12000);
+}
+
+TEST_F(CliTest, DroppedConnectionEndsWithItsOwnCode)
+{
+    const quint16 port = m_sim.startTcp({"--exit-after", "1"});
+    ASSERT_NE(port, 0);
+    const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
+    EXPECT_EQ(run.exitCode, Lost) << qPrintable(run.err);
+    EXPECT_EQ(run.err.trimmed(), "halvo-cli: Connection lost.");
+}
+
+TEST_F(CliTest, NoServerMeansCannotConnect)
+{
+    const quint16 port = m_sim.startTcp();
+    ASSERT_NE(port, 0);
+    m_sim.stop();
+    const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
+    EXPECT_EQ(run.exitCode, CannotConnect);
+    EXPECT_TRUE(run.err.startsWith("halvo-cli: Connection not available: IP 127.0.0.1:"));
+}
+
+TEST_F(CliTest, BadInputIsRefusedBeforeConnecting)
+{
+    const struct
+    {
+        QStringList arguments;
+        QString password;
+    } cases[] = {
+        {{"--telnet", "127.0.0.1:1", "--password", "x", "datetime"}, "halvo"},
+        {{"--telnet", "127.0.0.1:1", "request", "1G", "20"}, "halvo"},
+        {{"--telnet", "127.0.0.1:1", "datetime", "--set", "2026-13-01 00:00:00"}, "halvo"},
+        {{"--telnet", "127.0.0.1:1", "--serial", "3", "datetime"}, "halvo"},
+        {{"datetime"}, "halvo"},
+        {{"--telnet", "127.0.0.1:1", "frobnicate"}, "halvo"},
+        {{"--connection", "nowhere", "--connection-file", "/nonexistent/x.cc", "datetime"}, "halvo"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = runCli(c.arguments, c.password);
+        EXPECT_EQ(run.exitCode, BadInput) << qPrintable(c.arguments.join(' '));
+        EXPECT_TRUE(run.err.startsWith("halvo-cli: ")) << qPrintable(run.err);
+        EXPECT_EQ(run.err.count('\n'), 1) << qPrintable(run.err);
+    }
+}
+
+TEST_F(CliTest, MissingPasswordWithoutTerminalIsBadInput)
+{
+    const quint16 port = m_sim.startTcp();
+    ASSERT_NE(port, 0);
+    const CliRun run = runCli(telnet(port) + QStringList {"datetime"}, QString());
+    EXPECT_EQ(run.exitCode, BadInput);
+    EXPECT_TRUE(run.err.contains("No password"));
+}
+
+TEST_F(CliTest, StoredConnectionOverASerialPseudoTerminal)
+{
+    const QString device = m_sim.startSerial({"--script", answeringScript()});
+    ASSERT_FALSE(device.isEmpty());
+    // A stored Null Modem Cable connection on COM7, which maps to the pty.
+    TConnectionConfig store;
+    TConnectionData site;
+    site.Name = "Site A";
+    site.ComPort = 7;
+    store.AddConnection(site);
+    const QString storeFile = m_dir.filePath("conn.cc");
+    ASSERT_TRUE(store.SaveConnections(storeFile));
+    qputenv("HALVO_COM7", device.toLocal8Bit());
+    const CliRun run = runCli(
+        {"--connection", "Site A", "--connection-file", storeFile, "request", "31", "20", "6C730D0A00"});
+    qunsetenv("HALVO_COM7");
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith("0x31 0x20 TxtString")) << qPrintable(run.out);
+}
+
+TEST_F(CliTest, WrongPasswordOverASerialPseudoTerminal)
+{
+    const QString device = m_sim.startSerial({"--password", "secret"});
+    ASSERT_FALSE(device.isEmpty());
+    const CliRun run = runCli({"--serial", device, "datetime"}, "wrong");
+    EXPECT_EQ(run.exitCode, LoginRefused) << qPrintable(run.err);
+}
+
+} // namespace
