@@ -28,30 +28,43 @@ std::optional<QByteArray> TPasswordSource::Password(const QString &prompt, QStri
     return std::nullopt;
 }
 
+// Character by character without echo and without signals, so Ctrl-C still
+// ends the prompt (the interrupt signal is routed to the event loop, which is
+// blocked here) and the terminal is always restored.
 std::optional<QByteArray> TPasswordSource::PromptWithoutEcho(const QString &prompt)
 {
+    constexpr char Interrupt = 0x03;
+    constexpr char EndOfFile = 0x04;
+    constexpr char Backspace = 0x08;
+    constexpr char Delete = 0x7F;
     std::fprintf(stderr, "%s ", qPrintable(prompt));
     std::fflush(stderr);
     termios saved {};
     if (tcgetattr(STDIN_FILENO, &saved) != 0)
         return std::nullopt;
     termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ECHONL;
+    quiet.c_lflag &= ~tcflag_t(ECHO | ICANON | ISIG);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     QByteArray typed;
-    bool ended = false;
-    for (int c; (c = std::fgetc(stdin)) != EOF;) {
-        if (c == '\n') {
-            ended = true;
+    bool cancelled = false;
+    for (;;) {
+        char c = 0;
+        if (::read(STDIN_FILENO, &c, 1) != 1 || c == Interrupt || (c == EndOfFile && typed.isEmpty())) {
+            cancelled = true;
             break;
         }
-        typed.append(char(c));
+        if (c == '\n' || c == '\r')
+            break;
+        if (c == Backspace || c == Delete)
+            typed.chop(1);
+        else
+            typed.append(c);
     }
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    if (!ended && typed.isEmpty())
+    std::fputc('\n', stderr);
+    if (cancelled)
         return std::nullopt;
-    if (typed.endsWith('\r'))
-        typed.chop(1);
     return typed;
 }

@@ -1,0 +1,80 @@
+#include "cli/CliOptions.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+TCliParseResult Parse(QStringList arguments)
+{
+    arguments.prepend("halvo-cli");
+    return ParseCliArguments(arguments);
+}
+
+TEST(CliOptions, ChoosesTheServerAndTheCommand)
+{
+    TCliParseResult r = Parse({"--telnet", "host.example", "datetime"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.TelnetHost, "host.example");
+    EXPECT_EQ(r.Options.TelnetPort, 10000);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::DateTime);
+
+    r = Parse({"--serial", "COM3", "--json", "request", "0x24", "3e", "01 ff"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.SerialCom, 3);
+    EXPECT_TRUE(r.Options.Json);
+    EXPECT_EQ(r.Options.RequestEvent, 0x24);
+    EXPECT_EQ(r.Options.RequestSubEvent, 0x3E);
+    EXPECT_EQ(r.Options.RequestData, QByteArray::fromHex("01ff"));
+
+    r = Parse({"--serial", "/dev/pts/4", "monitor", "--duration", "2"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.SerialDevice, "/dev/pts/4");
+    EXPECT_EQ(r.Options.MonitorSeconds, 2);
+
+    r = Parse({"--connection", "Site A", "datetime", "--set", "2026-03-04 05:06:07"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.ConnectionName, "Site A");
+    EXPECT_EQ(r.Options.SetDateTime, "2026-03-04 05:06:07");
+}
+
+TEST(CliOptions, RefusesBadInputWithOneLine)
+{
+    const QStringList cases[] = {
+        {"--telnet", "h", "--password", "x", "datetime"},
+        {"--telnet", "h", "--password=x", "datetime"},
+        {"--telnet", "h:0", "datetime"},
+        {"--telnet", "h:70000", "datetime"},
+        {"--telnet", ":23", "datetime"},
+        {"--serial", "ttyS0", "datetime"},
+        {"--telnet", "h", "--serial", "1", "datetime"},
+        {"datetime"},
+        {"--telnet", "h"},
+        {"--telnet", "h", "request", "24"},
+        {"--telnet", "h", "request", "124", "2d"},
+        {"--telnet", "h", "request", "24", "2d", "abc"},
+        {"--telnet", "h", "request", "24", "2d", "0x12"},
+        {"--telnet", "h", "datetime", "--set", "2026-02-30 00:00:00"},
+        {"--telnet", "h", "monitor", "--set", "2026-02-03 00:00:00"},
+        {"--telnet", "h", "datetime", "--duration", "3"},
+        {"--telnet", "h", "datetime", "extra"},
+        {"--telnet", "h", "--timeout", "0", "datetime"},
+        {"--telnet", "h", "--bogus", "datetime"},
+    };
+    for (const QStringList &arguments : cases) {
+        const TCliParseResult r = Parse(arguments);
+        ASSERT_TRUE(r.Exit) << qPrintable(arguments.join(' '));
+        EXPECT_EQ(*r.Exit, ExitCode::BadInput) << qPrintable(arguments.join(' '));
+        EXPECT_FALSE(r.Error.isEmpty());
+        EXPECT_FALSE(r.Error.contains('\n'));
+    }
+}
+
+TEST(CliOptions, HelpDocumentsEveryExitCode)
+{
+    const TCliParseResult r = Parse({"--help"});
+    ASSERT_TRUE(r.Exit);
+    EXPECT_EQ(*r.Exit, ExitCode::Success);
+    for (int code = 0; code <= int(ExitCode::ConnectionLost); ++code)
+        EXPECT_TRUE(r.Output.contains(QStringLiteral("\n  %1 ").arg(code))) << code;
+}
+
+} // namespace
