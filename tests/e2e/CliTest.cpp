@@ -33,18 +33,6 @@ struct CliRun
 class CliTest : public EventLoopTest
 {
 protected:
-    // A date and time confirm the simulator sends as soon as a client is
-    // served, so the communication test is answered.
-    QString answeringScript()
-    {
-        const QString path = m_dir.filePath("datetime.txt");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write("24 2E 14 00 " + QByteArray("2026-03-04 05:06:07").toHex(' ') + " 00\n");
-        return path;
-    }
-
     CliRun runCli(const QStringList &arguments, const QString &password = "halvo")
     {
         QProcess cli;
@@ -77,9 +65,26 @@ protected:
     SimProcess m_sim;
 };
 
+TEST_F(CliTest, DateAndTimeWrittenThenReadBack)
+{
+    const quint16 port = m_sim.startTcp();
+    ASSERT_NE(port, 0);
+    CliRun run = runCli(telnet(port) + QStringList {"--json", "datetime", "--set", "2031-05-06 07:08:09"});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    EXPECT_TRUE(QJsonDocument::fromJson(run.out.toUtf8()).object()["written"].toBool());
+    run = runCli(telnet(port) + QStringList {"--json", "datetime"});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    // The simulator's clock runs on from the time written.
+    EXPECT_TRUE(QJsonDocument::fromJson(run.out.toUtf8())
+                    .object()["datetime"]
+                    .toString()
+                    .startsWith("2031-05-06 07:"))
+        << qPrintable(run.out);
+}
+
 TEST_F(CliTest, RawRequestOverTelnetPrintsTheDecodedAnswer)
 {
-    const quint16 port = m_sim.startTcp({"--script", answeringScript()});
+    const quint16 port = m_sim.startTcp();
     ASSERT_NE(port, 0);
     // "ls" CR LF to the command interpreter.
     const CliRun run = runCli(telnet(port) + QStringList {"--json", "request", "31", "20", "6C730D0A00"});
@@ -92,7 +97,7 @@ TEST_F(CliTest, RawRequestOverTelnetPrintsTheDecodedAnswer)
 
 TEST_F(CliTest, RequestTheServerDoesNotKnowIsRefused)
 {
-    const quint16 port = m_sim.startTcp({"--script", answeringScript()});
+    const quint16 port = m_sim.startTcp();
     ASSERT_NE(port, 0);
     const CliRun run = runCli(telnet(port) + QStringList {"request", "0x2A", "0x7F"});
     EXPECT_EQ(run.exitCode, Refused);
@@ -112,7 +117,7 @@ TEST_F(CliTest, WrongPasswordIsReportedAsTheWindowsDo)
 
 TEST_F(CliTest, PasswordFileWinsAndIsNeverPrinted)
 {
-    const quint16 port = m_sim.startTcp({"--password", "fromfile", "--script", answeringScript()});
+    const quint16 port = m_sim.startTcp({"--password", "fromfile"});
     ASSERT_NE(port, 0);
     const QString path = m_dir.filePath("pw");
     QFile file(path);
@@ -125,7 +130,7 @@ TEST_F(CliTest, PasswordFileWinsAndIsNeverPrinted)
     ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
     EXPECT_TRUE(run.out.contains("20 25 09 00 ** ** ** ** ** ** ** ** 00")) << qPrintable(run.out);
     EXPECT_TRUE(run.out.contains("EnterPassWordCfm (status=1)"));
-    EXPECT_TRUE(run.out.contains("DateAndTimeReadCfm (2026-03-04 05:06:07)"));
+    EXPECT_TRUE(run.out.contains("DateAndTimeReadCfm (2"));
     EXPECT_FALSE(run.out.contains("fromfile") || run.err.contains("fromfile"));
     // "fromfile" in hex must not appear either.
     EXPECT_FALSE(run.out.contains("66 72 6F 6D"));
@@ -196,7 +201,7 @@ TEST_F(CliTest, MissingPasswordWithoutTerminalIsBadInput)
 
 TEST_F(CliTest, StoredConnectionOverASerialPseudoTerminal)
 {
-    const QString device = m_sim.startSerial({"--script", answeringScript()});
+    const QString device = m_sim.startSerial();
     ASSERT_FALSE(device.isEmpty());
     // A stored Null Modem Cable connection on COM7, which maps to the pty.
     TConnectionConfig store;
