@@ -1,10 +1,10 @@
 #include "ConnectionConfig.h"
 
+#include "foundation/FileSaving.h"
 #include "foundation/Translation.h"
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -125,12 +125,9 @@ bool TConnectionConfig::SaveConnections(const QString &fileName) const
     for (const SortedLine &line : SortedUniqueLines())
         content += line.text.toLatin1() + LineEnd;
 
-    // Unbuffered, so that a short write (full disk) shows in the count:
-    // a buffered save file can report success for a cut-off file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(content) != content.size()
-        || !file.commit()) {
-        qCWarning(lcConnectionConfig) << "cannot write" << fileName << file.errorString();
+    QString error;
+    if (!FileSaving::SaveAtomically(fileName, content, &error)) {
+        qCWarning(lcConnectionConfig) << "cannot write" << fileName << error;
         return false;
     }
     return true;

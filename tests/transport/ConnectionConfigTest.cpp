@@ -1,13 +1,12 @@
 #include "transport/ConnectionConfig.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -190,16 +189,12 @@ TEST(ConnectionConfigTest, FailedSaveLeavesThePreviousFileIntact)
     for (int i = 0; i < 50; ++i)
         config.AddConnection(Modem(QString("Modem %1").arg(i)));
 
-    // A file size limit makes the write fail part-way, as a full disk would.
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved_ok = config.SaveConnections(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved_ok = true;
+    {
+        const FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.isActive());
+        saved_ok = config.SaveConnections(path);
+    }
 
     EXPECT_FALSE(saved_ok);
     EXPECT_EQ(ReadFile(path), previous);
