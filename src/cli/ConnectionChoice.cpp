@@ -1,13 +1,11 @@
 #include "ConnectionChoice.h"
 #include "foundation/Translation.h"
 #include "transport/ConnectionConfig.h"
-#include <QDir>
-#include <QStandardPaths>
+#include "transport/DataFolder.h"
 
 QString DefaultConnectionFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(folder).filePath(QStringLiteral("Halvo/") + TConnectionConfig::DefaultFileName);
+    return DataFolder::Path() + QLatin1String(TConnectionConfig::DefaultFileName);
 }
 
 TConnectionChoice ChooseConnection(const TCliOptions &options)
