@@ -65,8 +65,6 @@ case "${1:-}" in
     cmake --build build-tsan -j "$JOBS" --target halvo_tsan_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp" \
       run_tests build-tsan -L tsan
-    configure_and_build build
-    run_tests build
     # A brief libFuzzer run over the event decoders (clang, instrumented libraries).
     cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
@@ -74,6 +72,9 @@ case "${1:-}" in
     # New inputs go to build-fuzz/corpus; the checked-in seeds are only read.
     (cd build-fuzz && mkdir -p corpus && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1 \
       corpus "$ROOT/tests/fuzz/corpus")
+    # The full build last, so the run ends with CTest's summary.
+    configure_and_build build
+    run_tests build
     ;;
   *)
     sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
