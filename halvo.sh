@@ -70,8 +70,10 @@ case "${1:-}" in
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target event_decode_fuzz
     # New inputs go to build-fuzz/corpus; the checked-in seeds are only read.
+    # Its progress lines go to a log; a failure shows the log's end.
     (cd build-fuzz && mkdir -p corpus && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1 \
-      corpus "$ROOT/tests/fuzz/corpus")
+      corpus "$ROOT/tests/fuzz/corpus" >fuzz.log 2>&1) || { tail -n 60 build-fuzz/fuzz.log; exit 1; }
+    tail -n 8 build-fuzz/fuzz.log
     # The full build last, so the run ends with CTest's summary.
     configure_and_build build
     run_tests build
