@@ -84,17 +84,20 @@ TDecodedEventPtr TGatewayCommunication::decodeTaken(TEventNduPtr confirm, TConfi
 TDecodedEventPtr TGatewayCommunication::Exchange(TEventNduPtr request, std::uint8_t confirmSubEvent,
                                                  TConfirmFilter filter)
 {
-    const TConfirmPair expected {request->Event(), confirmSubEvent};
-    ExpectConfirm(expected.Event, expected.SubEvent, std::move(filter));
-    SendNdu(std::move(request));
-    return decodeTaken(WaitForConfirm(), expected);
+    return exchange(std::move(request), confirmSubEvent, std::move(filter), false);
 }
 
 TDecodedEventPtr TGatewayCommunication::ExchangeSeries(TEventNduPtr request, std::uint8_t confirmSubEvent,
                                                        TConfirmFilter filter)
 {
+    return exchange(std::move(request), confirmSubEvent, std::move(filter), true);
+}
+
+TDecodedEventPtr TGatewayCommunication::exchange(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                                 TConfirmFilter filter, bool series)
+{
     const TConfirmPair expected {request->Event(), confirmSubEvent};
-    ExpectSeries(expected.Event, expected.SubEvent, std::move(filter));
+    arm(expected.Event, expected.SubEvent, std::move(filter), series);
     SendNdu(std::move(request));
     return decodeTaken(WaitForConfirm(), expected);
 }

@@ -70,6 +70,8 @@ protected:
 private:
     void arm(std::uint8_t event, std::uint8_t subEvent, TConfirmFilter filter, bool series);
     TDecodedEventPtr decodeTaken(TEventNduPtr confirm, TConfirmPair expected);
+    TDecodedEventPtr exchange(TEventNduPtr request, std::uint8_t confirmSubEvent, TConfirmFilter filter,
+                              bool series);
 
     // Under m_lock.
     TConfirmPair m_awaited;
