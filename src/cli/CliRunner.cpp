@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "foundation/Translation.h"
+#include "jobs/StartupTest.h"
 #include "session/NduDescription.h"
 #include <QDateTime>
 #include <QJsonDocument>
@@ -41,8 +42,6 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     m_timeout.setInterval(options.TimeoutMs);
     connect(&m_timeout, &QTimer::timeout, this,
             [this] { finish(ExitCode::Timeout, Tr("The server did not answer in time.")); });
-    m_resend.setInterval(TestResendMs);
-    connect(&m_resend, &QTimer::timeout, this, &TCliRunner::sendTestRequest);
     m_monitorEnd.setSingleShot(true);
     connect(&m_monitorEnd, &QTimer::timeout, this, [this] { finish(ExitCode::Success); });
 
@@ -50,7 +49,11 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     connect(&m_session, &TServerSession::eventReceived, this, &TCliRunner::onEvent);
     connect(&m_session, &TServerSession::passwordNeeded, this, &TCliRunner::onPasswordNeeded);
     connect(&m_session, &TServerSession::loginResult, this, &TCliRunner::onLogin);
+    connect(&m_session, &TServerSession::communicationTestEnded, this, &TCliRunner::onTestEnded);
     connect(&m_session, &TServerSession::connectionLost, this,
+            [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost.")); });
+    // Reconnecting is the windows' way; a script rather learns of it.
+    connect(&m_session, &TServerSession::telnetSilent, this,
             [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost.")); });
 }
 
@@ -67,18 +70,12 @@ void TCliRunner::Start()
     m_stage = Stage::CommunicationTest;
     progress(Tr("Communication test..."));
     m_timeout.start();
-    sendTestRequest();
-    m_resend.start();
+    m_session.StartCommunicationTest();
 }
 
 void TCliRunner::Interrupt()
 {
     finish(m_stage == Stage::Monitoring ? ExitCode::Success : ExitCode::InternalError, Tr("Interrupted."));
-}
-
-void TCliRunner::sendTestRequest()
-{
-    m_session.SendNdu(m_session.Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq());
 }
 
 void TCliRunner::onNdu(const QByteArray &ndu, bool sent)
@@ -112,16 +109,6 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
                     QStringLiteral("%1 RX %2  %3%4")
                         .arg(json["time"].toString(), json["ndu"].toString(), name,
                              fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields)));
-    }
-    if (m_stage == Stage::CommunicationTest) {
-        if (event->Event == SystemOptionsEvent && event->SubEvent == DateAndTimeReadCfmCode
-            && !event->Error) {
-            m_resend.stop();
-            m_timeout.stop();
-            progress(Tr("Communication test passed."));
-            runCommand();
-        }
-        return;
     }
     if (m_stage != Stage::Command || event->Error)
         return;
@@ -166,11 +153,8 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
     case TServerSession::LoginOutcome::Accepted:
         progress(Tr("Password accepted!"));
         // The test asks again at once, now that the server will answer.
-        if (m_stage == Stage::CommunicationTest) {
-            sendTestRequest();
-            m_resend.start();
+        if (m_stage == Stage::CommunicationTest)
             m_timeout.start();
-        }
         break;
     case TServerSession::LoginOutcome::NotAccepted:
         if (!m_passwords.CanAskAgain()) {
@@ -188,6 +172,20 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
                  + QStringLiteral(" (%1)").arg(status));
         break;
     }
+}
+
+void TCliRunner::onTestEnded(int status)
+{
+    if (m_stage != Stage::CommunicationTest)
+        return;
+    // All tries used ends the login first; any other end is an error.
+    if (status != TStartupTest::Answered) {
+        finish(ExitCode::LoginRefused, Tr("Communication test error!"));
+        return;
+    }
+    m_timeout.stop();
+    progress(Tr("Communication test passed."));
+    runCommand();
 }
 
 void TCliRunner::runCommand()
@@ -296,7 +294,6 @@ void TCliRunner::finish(ExitCode code, const QString &error)
         return;
     m_stage = Stage::Done;
     m_timeout.stop();
-    m_resend.stop();
     m_monitorEnd.stop();
     if (!error.isEmpty() && code != ExitCode::Success) {
         std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(error));

@@ -15,9 +15,6 @@ class TCliRunner : public QObject
 {
     Q_OBJECT
 public:
-    // Resend period of the communication test's date and time request.
-    static constexpr int TestResendMs = 3000;
-
     TCliRunner(const TCliOptions &options, const TConnectionData &connection, const QString &devicePath,
                QObject *parent = nullptr);
 
@@ -36,7 +33,7 @@ private:
     void onEvent(const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &ndu);
     void onPasswordNeeded();
     void onLogin(TServerSession::LoginOutcome outcome, int status);
-    void sendTestRequest();
+    void onTestEnded(int status);
     void runCommand();
     bool answersCommand(const TDecodedEvent &event) const;
     void commandAnswered(const TDecodedEvent &event, const QByteArray &ndu);
@@ -52,7 +49,6 @@ private:
     Stage m_stage = Stage::Connecting;
     // Bounds every wait for the server.
     QTimer m_timeout;
-    QTimer m_resend;
     QTimer m_monitorEnd;
     std::uint8_t m_awaitEvent = 0;
     std::uint8_t m_awaitSubEvent = 0;

@@ -1,9 +1,13 @@
 #include "ServerSession.h"
 #include "foundation/Translation.h"
+#include "jobs/JobHost.h"
+#include "jobs/JobNotification.h"
+#include "jobs/StartupTest.h"
 #include "link/CcfpDataLinkLayers.h"
 #include "link/SimpleDataConnection.h"
 #include "transport/LanConnImpl.h"
 #include "transport/TpaProComImpl.h"
+#include <QPointer>
 #include <span>
 
 Q_LOGGING_CATEGORY(lcSession, "halvo.session")
@@ -13,6 +17,12 @@ TServerSession::TServerSession(QObject *parent) : QObject(parent)
     m_keepAlive.setInterval(TelnetKeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this,
             [this] { SendNdu(Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq()); });
+    m_watchdog.setInterval(TelnetWatchdogMs);
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        qCInfo(lcSession) << "Telnet silent for" << m_watchdog.interval() << "ms";
+        emit telnetSilent();
+    });
 }
 
 TServerSession::~TServerSession()
@@ -117,6 +127,24 @@ const TEventMessagesGateway &TServerSession::Gateway() const
     return m_events ? m_events->gateway() : m_idleGateway;
 }
 
+bool TServerSession::StartCommunicationTest()
+{
+    if (!m_jobs)
+        return false;
+    return m_jobs->Start(std::make_unique<TStartupTest>()) != TJobHost::StartResult::Ignored;
+}
+
+bool TServerSession::IsCommunicationTestRunning() const
+{
+    return m_jobs && m_jobs->IsActive(TJobKind::StartupTest);
+}
+
+void TServerSession::SetTelnetTimers(int keepAliveMs, int watchdogMs)
+{
+    m_keepAlive.setInterval(keepAliveMs);
+    m_watchdog.setInterval(watchdogMs);
+}
+
 void TServerSession::buildLink()
 {
     m_events = std::make_unique<TCcfpEventMessages>();
@@ -131,13 +159,31 @@ void TServerSession::buildLink()
               const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
               handleNdu(bytes, direction == TCcfpDataLinkLayers::Direction::Sent);
           };
-    if (m_telnet)
+    // Jobs send through the link (any thread) and decode with the
+    // dispatcher; freeLink joins them before either goes.
+    TCcfpDataLinkLayers *link = m_link.get();
+    const TJobConnection connection {[link](TEventNduPtr request) { link->SendNdu(std::move(request)); },
+                                     &m_events->gateway()};
+    m_jobs = new TJobHost(connection, this);
+    connect(m_jobs, &TJobHost::notification, this, &TServerSession::relayNotification);
+    if (m_telnet) {
         m_keepAlive.start();
+        m_watchdog.start();
+    }
 }
 
 void TServerSession::freeLink()
 {
     m_keepAlive.stop();
+    m_watchdog.stop();
+    if (m_jobs) {
+        m_jobs->CancelAll();
+        disconnect(m_jobs, nullptr, this, nullptr);
+        // It holds no job any more; the notification being relayed may still
+        // be on its stack.
+        m_jobs->deleteLater();
+        m_jobs = nullptr;
+    }
     if (!m_link)
         return;
     m_link->OnTransmit = nullptr;
@@ -149,8 +195,7 @@ void TServerSession::freeLink()
 
 void TServerSession::receiveBytes(const QByteArray &bytes)
 {
-    if (m_keepAlive.isActive())
-        m_keepAlive.start();
+    restartTelnetTimers();
     if (m_link)
         m_link->InputBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
 }
@@ -170,11 +215,12 @@ void TServerSession::transmit(const std::uint8_t *bytes, int count)
 void TServerSession::handleNdu(const QByteArray &ndu, bool sent)
 {
     emit nduTxRx(ndu, sent);
-    if (sent || !m_events)
+    if (sent || !m_jobs)
         return;
     const TEventNduPtr record = TEventMessagesGateway::NewReceivedNdu(
         std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
-    std::shared_ptr<const TDecodedEvent> event = m_events->gateway().DecodeNdu(*record);
+    // The jobs see it before the session's own receivers.
+    std::shared_ptr<const TDecodedEvent> event = m_jobs->Receive(*record);
     emit eventReceived(event, ndu);
     followLogin(*event);
 }
@@ -204,4 +250,27 @@ void TServerSession::followLogin(const TDecodedEvent &event)
         qCInfo(lcSession) << "login" << outcome;
         emit loginResult(outcome, confirm->Status);
     }
+}
+
+void TServerSession::relayNotification(int number, int code, int value)
+{
+    const QPointer<TJobHost> host = m_jobs;
+    if (number == JobNotification::WM_STARTUP_TEST_DONE && JobNotification::IsFinal(number, code)) {
+        qCInfo(lcSession) << "communication test ended with status" << value;
+        emit communicationTestEnded(value);
+        // A receiver closed or reopened the session.
+        if (!host || host != m_jobs)
+            return;
+    }
+    emit jobNotification(number, code, value);
+}
+
+// Before every block of received bytes: the keep-alive goes out only after
+// silence, and the watchdog fires only after a long one.
+void TServerSession::restartTelnetTimers()
+{
+    if (m_keepAlive.isActive())
+        m_keepAlive.start();
+    if (m_watchdog.isActive())
+        m_watchdog.start();
 }

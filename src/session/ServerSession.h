@@ -13,15 +13,22 @@
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
 class TCcfpDataLinkLayers;
+class TJobHost;
 class TLanConnImpl;
 class TTpaProComImpl;
 
 // One connection to the server as the tool drives it: opens the port of a
 // connection record (serial port at 115200 baud or Telnet), builds the event
-// dispatcher and the link in default mode, carries the bytes both ways,
-// decodes every received NDU and follows the login handshake. Everything but
-// SendNdu runs on the thread that owns the session (the user-interface
-// thread); no widgets, so the windows and the command line share it.
+// dispatcher, the link in default mode and the job host, carries the bytes
+// both ways, decodes every received NDU, offers it to the running jobs and
+// follows the login handshake. Everything but SendNdu runs on the thread that
+// owns the session (the user-interface thread); no widgets, so the windows
+// and the command line share it.
+//
+// A front end opens, connects to the signals, starts the communication test
+// and answers passwordNeeded with SendPassword; it reads results from the
+// signals only. Received NDUs go first to nduTxRx, then to the running jobs,
+// then to eventReceived and the login signals.
 class TServerSession : public QObject
 {
     Q_OBJECT
@@ -30,6 +37,9 @@ public:
     // Over Telnet a date and time read request goes out after this much
     // silence, so a quiet link still shows that the server is there.
     static constexpr int TelnetKeepAliveMs = 3000;
+    // Over Telnet this much silence means the connection is presumably dead
+    // (telnetSilent).
+    static constexpr int TelnetWatchdogMs = 20000;
 
     enum class OpenResult { Opened = 0, NotAvailable = 1 };
     // What the server answered to the password, as the Control family tells.
@@ -55,6 +65,21 @@ public:
     void SendPassword(const QByteArray &password);
     const TEventMessagesGateway &Gateway() const;
 
+    // The jobs of the current link; null while none is open. Every job is
+    // cancelled and joined before the link and dispatcher go (Close, Open,
+    // destruction), so none outlives what it uses. Its notifications arrive
+    // as jobNotification.
+    TJobHost *Jobs() const { return m_jobs; }
+    // Starts the communication test (the date and time read repeated every
+    // 3 s until answered or the password tries are used up); it ends with
+    // communicationTestEnded. False when no link is open or a test already
+    // runs.
+    bool StartCommunicationTest();
+    bool IsCommunicationTestRunning() const;
+
+    // Tests shorten the Telnet keep-alive and watchdog.
+    void SetTelnetTimers(int keepAliveMs, int watchdogMs);
+
 signals:
     // Every NDU sent or received (event code onward), in the link's order.
     void nduTxRx(const QByteArray &ndu, bool sent);
@@ -65,8 +90,20 @@ signals:
     // The server asks for the password.
     void passwordNeeded();
     void loginResult(TServerSession::LoginOutcome outcome, int status);
-    // The port went away under an open session.
+    // The port went away under an open session (Telnet peer closed, serial
+    // device gone). Queued, so receivers may Close.
     void connectionLost();
+    // Nothing came from the Telnet server for TelnetWatchdogMs. The session
+    // stays open; reconnecting (Open again) or giving up is the front end's.
+    void telnetSilent();
+
+    // A job's notification (JobNotification numbers and codes), on this
+    // thread in the order the jobs posted them. Receivers may Close.
+    void jobNotification(int number, int code, int value);
+    // The communication test ended with a TStartupTest::Status: Answered, or
+    // PasswordTriesUsed. Emitted before its jobNotification; receivers may
+    // Close.
+    void communicationTestEnded(int status);
 
 private:
     void buildLink();
@@ -75,13 +112,19 @@ private:
     void transmit(const std::uint8_t *bytes, int count);
     void handleNdu(const QByteArray &ndu, bool sent);
     void followLogin(const TDecodedEvent &event);
+    void relayNotification(int number, int code, int value);
+    void restartTelnetTimers();
 
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
     std::unique_ptr<TLanConnImpl> m_telnet;
     std::unique_ptr<TCcfpEventMessages> m_events;
     std::unique_ptr<TCcfpDataLinkLayers> m_link;
+    // A child of the session; freed later rather than at once, since the
+    // session may be closed from inside one of its notifications.
+    TJobHost *m_jobs = nullptr;
     // For requests built while no connection is open.
     TEventMessagesGateway m_idleGateway;
     QTimer m_keepAlive;
+    QTimer m_watchdog;
 };
