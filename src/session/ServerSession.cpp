@@ -47,6 +47,7 @@ TServerSession::OpenResult TServerSession::Open(const TConnectionData &connectio
         }
         m_serial->SetDTR(true);
         m_serial->SetRTS(true);
+        m_serial->OnLost = [this](TVirtualCom *) { reportLost(); };
         break;
     }
     case ConnectionType::Telnet: {
@@ -60,7 +61,7 @@ TServerSession::OpenResult TServerSession::Open(const TConnectionData &connectio
         // Set after connecting, so only a later drop reports a loss.
         m_telnet->OnStateChange = [this](TLanConnImpl *sender) {
             if (!sender->IsConnected())
-                QMetaObject::invokeMethod(this, &TServerSession::connectionLost, Qt::QueuedConnection);
+                reportLost();
         };
         break;
     }
@@ -74,6 +75,8 @@ TServerSession::OpenResult TServerSession::Open(const TConnectionData &connectio
 
 void TServerSession::Close()
 {
+    // A loss reported for this connection but not yet delivered is dropped.
+    ++m_openCount;
     freeLink();
     if (m_serial) {
         m_serial->SetDTR(false);
@@ -208,7 +211,7 @@ void TServerSession::transmit(const std::uint8_t *bytes, int count)
         m_serial->Write(bytes, count);
     } else if (m_telnet && m_telnet->IsConnected()) {
         if (m_telnet->Write(bytes, count) < 0)
-            QMetaObject::invokeMethod(this, &TServerSession::connectionLost, Qt::QueuedConnection);
+            reportLost();
     }
 }
 
@@ -273,4 +276,16 @@ void TServerSession::restartTelnetTimers()
         m_keepAlive.start();
     if (m_watchdog.isActive())
         m_watchdog.start();
+}
+
+// Queued, so receivers may free the port that is still reporting; any thread.
+void TServerSession::reportLost()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, opened = m_openCount.load()] {
+            if (opened == m_openCount)
+                emit connectionLost();
+        },
+        Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
@@ -114,6 +115,7 @@ private:
     void followLogin(const TDecodedEvent &event);
     void relayNotification(int number, int code, int value);
     void restartTelnetTimers();
+    void reportLost();
 
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
@@ -127,4 +129,7 @@ private:
     TEventMessagesGateway m_idleGateway;
     QTimer m_keepAlive;
     QTimer m_watchdog;
+    // Counts the Close calls, so a loss reported late is not taken for the
+    // next connection's.
+    std::atomic<unsigned> m_openCount {0};
 };

@@ -16,13 +16,7 @@ TTpaProComImpl::TTpaProComImpl(QObject *parent) : TVirtualCom(parent), m_port(st
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     connect(m_port.get(), &QSerialPort::readyRead, this, &TTpaProComImpl::onReadyRead);
     connect(m_port.get(), &QSerialPort::bytesWritten, this, &TTpaProComImpl::onBytesWritten);
-    connect(m_port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // Pseudo-terminals refuse the modem-line calls; that is expected.
-        if (error == QSerialPort::UnsupportedOperationError)
-            qCDebug(lcSerialPort) << m_port->portName() << m_port->errorString();
-        else if (error != QSerialPort::NoError)
-            qCWarning(lcSerialPort) << m_port->portName() << m_port->errorString();
-    });
+    connect(m_port.get(), &QSerialPort::errorOccurred, this, &TTpaProComImpl::onError);
     m_lineTimer.setInterval(LinePollMs);
     connect(&m_lineTimer, &QTimer::timeout, this, &TTpaProComImpl::pollLines);
 }
@@ -89,6 +83,7 @@ bool TTpaProComImpl::Open(std::uint8_t port, int baud)
         m_port->clearError();
     }
     m_open = true;
+    m_lost = false;
     FlushInput();
     FlushOutput();
     m_lineTimer.start();
@@ -102,6 +97,7 @@ bool TTpaProComImpl::Close()
     if (m_port->isOpen())
         m_port->close();
     m_open = false;
+    m_lost = false;
     m_lines = {};
     // Closing drops both outputs; the next Open keeps them low until set.
     m_dtr = false;
@@ -202,4 +198,44 @@ void TTpaProComImpl::onBytesWritten()
 {
     if (m_port->bytesToWrite() == 0)
         fire(OnOutputSent);
+}
+
+void TTpaProComImpl::onError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        return;
+    case QSerialPort::UnsupportedOperationError:
+        // Pseudo-terminals refuse the modem-line calls; that is expected.
+        qCDebug(lcSerialPort) << m_port->portName() << m_port->errorString();
+        return;
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+        // A vanished device keeps reporting itself readable and failing.
+        deviceLost();
+        return;
+    default:
+        qCWarning(lcSerialPort) << m_port->portName() << m_port->errorString();
+        return;
+    }
+}
+
+void TTpaProComImpl::deviceLost()
+{
+    if (m_lost || !m_port->isOpen())
+        return;
+    m_lost = true;
+    qCWarning(lcSerialPort) << m_port->portName() << "went away:" << m_port->errorString();
+    m_lineTimer.stop();
+    // Not from inside the port's own error report, which still uses it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A Close or Open in between settled it already.
+            if (!m_lost)
+                return;
+            Close();
+            fire(OnLost);
+        },
+        Qt::QueuedConnection);
 }

@@ -11,7 +11,8 @@
 // The serial port on a QSerialPort: 8 data bits, no parity, 1 stop bit, no
 // software flow control. The device of a port number comes from ComPortMap
 // unless SetDevicePath names one. QSerialPort reports no modem-line changes,
-// so the lines are polled while the port is open and every change fires.
+// so the lines are polled while the port is open and every change fires. A
+// device that goes away closes the port and fires OnLost.
 class TTpaProComImpl : public TVirtualCom
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ private:
     void onReadyRead();
     void onBytesWritten();
     void writeOnOwnThread(const QByteArray &bytes);
+    void onError(QSerialPort::SerialPortError error);
+    void deviceLost();
 
     std::unique_ptr<QSerialPort> m_port;
     QTimer m_lineTimer;
@@ -63,4 +66,6 @@ private:
     int m_baud = InitialBaud;
     bool m_dtr = true;
     bool m_rts = true;
+    // The device went away; the port closes on the next turn of the loop.
+    bool m_lost = false;
 };

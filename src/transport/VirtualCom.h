@@ -26,6 +26,9 @@ public:
     LineEvent OnDsrChange;
     LineEvent OnOutputSent;
     ReceiveEvent OnReceive;
+    // The device went away under the open port (unplugged, the other end of a
+    // pseudo-terminal closed); the port is closed when this fires.
+    LineEvent OnLost;
 
     virtual bool IsOpen() const = 0;
     virtual std::uint8_t ComNumber() const = 0;

@@ -157,6 +157,18 @@ TEST_F(CliTest, DroppedConnectionEndsWithItsOwnCode)
     EXPECT_EQ(run.err.trimmed(), "halvo-cli: Connection lost.");
 }
 
+TEST_F(CliTest, DroppedSerialLineEndsWithTheConnectionLostCode)
+{
+    // The simulator exits after its first NDU: the pseudo-terminal's other end closes.
+    const QString device = m_sim.startSerial({"--exit-after", "1"});
+    ASSERT_FALSE(device.isEmpty());
+    const CliRun run = runCli({"--serial", device, "datetime"});
+    EXPECT_EQ(run.exitCode, Lost) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.endsWith("halvo-cli: Connection lost.\n")) << qPrintable(run.err);
+    // Well before the timeout would have ended it.
+    EXPECT_LT(run.elapsedMs, 5000);
+}
+
 TEST_F(CliTest, NoServerMeansCannotConnect)
 {
     const quint16 port = m_sim.startTcp();

@@ -123,4 +123,21 @@ TEST_F(ServerSessionTest, TelnetWatchdogFiresOnlyAfterSilence)
     EXPECT_TRUE(m_session->IsOpen()) << "the front end decides";
 }
 
+TEST_F(ServerSessionTest, SerialDeviceThatGoesAwayIsAConnectionLoss)
+{
+    // The simulator exits after the first NDU it receives.
+    const QString device = m_sim.startSerial({"--exit-after", "1"});
+    ASSERT_FALSE(device.isEmpty());
+    TConnectionData serial;
+    serial.ConnectionType = ConnectionType::NullModemCable;
+    ASSERT_EQ(m_session->Open(serial, device), TServerSession::OpenResult::Opened);
+    ASSERT_TRUE(m_session->StartCommunicationTest());
+    ASSERT_TRUE(waitFor([&] { return logged("lost"); }, 5000));
+    EXPECT_FALSE(m_session->IsOpen());
+    // A loss reported for a connection already closed stays unreported.
+    m_session->Close();
+    pump(100);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "lost"), 1);
+}
+
 } // namespace

@@ -103,6 +103,37 @@ TEST_F(TpaProComImplTest, OpenCloseRules)
     qunsetenv("HALVO_COM91");
 }
 
+TEST_F(TpaProComImplTest, DeviceThatGoesAwayClosesThePortAndFiresOnce)
+{
+    TTpaProComImpl port;
+    port.SetDevicePath(m_pty.slavePath());
+    int lost = 0;
+    bool openWhenFired = true;
+    port.OnLost = [&](TVirtualCom *sender) {
+        EXPECT_EQ(sender, &port);
+        openWhenFired = port.IsOpen();
+        ++lost;
+    };
+    ASSERT_TRUE(port.Open(1, 115200));
+    // The other end goes: the simulator exits, a USB adapter is pulled.
+    m_pty.close();
+    ASSERT_TRUE(waitFor([&] { return lost > 0; }, 2000));
+    pump(100);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(openWhenFired);
+    EXPECT_FALSE(port.IsOpen());
+    const std::uint8_t byte = 0x05;
+    EXPECT_EQ(port.Write(&byte, 1), 0);
+
+    // Opened again on a new device, the port reports a loss again.
+    PtyPair second;
+    ASSERT_TRUE(second.open(nullptr));
+    port.SetDevicePath(second.slavePath());
+    ASSERT_TRUE(port.Open(1, 115200));
+    second.close();
+    ASSERT_TRUE(waitFor([&] { return lost == 2; }, 2000));
+}
+
 TEST_F(TpaProComImplTest, OpenFailsForAMissingDevice)
 {
     TTpaProComImpl port;
