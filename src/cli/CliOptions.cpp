@@ -59,9 +59,11 @@ QString CliHelpText()
         "environment variable HALVO_PASSWORD, else a prompt when a terminal is attached.\n"
         "\n"
         "Options:\n"
-        "  --json                  results as JSON on standard output\n"
+        "  --json                  results as JSON on standard output; no progress\n"
+        "                          on standard error unless --verbose\n"
         "  --timeout MS            longest wait for each answer (default 6000)\n"
-        "  --verbose               progress lines on standard error\n"
+        "  --quiet                 no progress on standard error\n"
+        "  --verbose               the layers' diagnostics on standard error\n"
         "  --help, --version\n"
         "\n"
         "Commands:\n"
@@ -108,6 +110,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
             o.Json = true;
         } else if (arg == "--verbose") {
             o.Verbose = true;
+        } else if (arg == "--quiet") {
+            o.Quiet = true;
         } else if (arg == "--password" || arg.startsWith("--password=")) {
             return Fail(Tr("A password is never taken from the command line: use --password-file or "
                            "HALVO_PASSWORD."));

@@ -23,6 +23,8 @@ struct TCliOptions
     QString PasswordFile;
     bool Json = false;
     bool Verbose = false;
+    // No progress on standard error; --json implies it unless --verbose.
+    bool Quiet = false;
     int TimeoutMs = 6000;
 
     Command Cmd = Command::DateTime;

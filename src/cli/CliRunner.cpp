@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -36,7 +35,8 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
       m_options(options),
       m_connection(connection),
       m_devicePath(devicePath),
-      m_passwords(options.PasswordFile)
+      m_passwords(options.PasswordFile),
+      m_progress(TProgressReporter::ForStandardError(options.Quiet || (options.Json && !options.Verbose)))
 {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(options.TimeoutMs);
@@ -60,7 +60,7 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
 void TCliRunner::Start()
 {
     const QString description = TServerSession::Description(m_connection);
-    progress(Tr("Connecting to %1...").arg(description));
+    m_progress.Phase(Tr("Connecting to %1...").arg(description));
     if (m_session.Open(m_connection, m_devicePath) != TServerSession::OpenResult::Opened) {
         finish(ExitCode::CannotConnect, Tr("Connection not available: %1").arg(description));
         return;
@@ -68,7 +68,7 @@ void TCliRunner::Start()
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
     m_stage = Stage::CommunicationTest;
-    progress(Tr("Communication test..."));
+    m_progress.Phase(Tr("Communication test..."));
     m_timeout.start();
     m_session.StartCommunicationTest();
 }
@@ -130,8 +130,9 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
 
 void TCliRunner::onPasswordNeeded()
 {
-    progress(Tr("Password needed!"));
+    m_progress.Phase(Tr("Password needed!"));
     QString error;
+    m_progress.Finish();
     // The prompt blocks; the wait for the server starts again afterwards.
     const auto password = m_passwords.Password(Tr("Password:"), &error);
     if (!password) {
@@ -144,6 +145,7 @@ void TCliRunner::onPasswordNeeded()
         return;
     }
     m_session.SendPassword(*password);
+    m_progress.Phase(Tr("Logging in..."));
     m_timeout.start();
 }
 
@@ -151,7 +153,7 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
 {
     switch (outcome) {
     case TServerSession::LoginOutcome::Accepted:
-        progress(Tr("Password accepted!"));
+        m_progress.Phase(Tr("Password accepted!"));
         // The test asks again at once, now that the server will answer.
         if (m_stage == Stage::CommunicationTest)
             m_timeout.start();
@@ -161,15 +163,15 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
             finish(ExitCode::LoginRefused, Tr("Password not accepted!"));
             return;
         }
-        progress(Tr("Password not accepted!"));
+        m_progress.Phase(Tr("Password not accepted!"));
         onPasswordNeeded();
         break;
     case TServerSession::LoginOutcome::AllTriesUsed:
         finish(ExitCode::LoginRefused, Tr("Password not accepted! All tries used!"));
         break;
     case TServerSession::LoginOutcome::UnknownStatus:
-        progress(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status")
-                 + QStringLiteral(" (%1)").arg(status));
+        m_progress.Phase(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status")
+                         + QStringLiteral(" (%1)").arg(status));
         break;
     }
 }
@@ -184,7 +186,7 @@ void TCliRunner::onTestEnded(int status)
         return;
     }
     m_timeout.stop();
-    progress(Tr("Communication test passed."));
+    m_progress.Phase(Tr("Communication test passed."));
     runCommand();
 }
 
@@ -194,7 +196,7 @@ void TCliRunner::runCommand()
     switch (m_options.Cmd) {
     case TCliOptions::Command::Monitor:
         m_stage = Stage::Monitoring;
-        progress(Tr("Monitoring; interrupt to end."));
+        m_progress.Phase(Tr("Monitoring; interrupt to end."));
         if (m_options.MonitorSeconds > 0)
             m_monitorEnd.start(m_options.MonitorSeconds * 1000);
         return;
@@ -295,6 +297,7 @@ void TCliRunner::finish(ExitCode code, const QString &error)
     m_stage = Stage::Done;
     m_timeout.stop();
     m_monitorEnd.stop();
+    m_progress.Finish();
     if (!error.isEmpty() && code != ExitCode::Success) {
         std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(error));
         std::fflush(stderr);
@@ -309,16 +312,10 @@ void TCliRunner::finish(ExitCode code, const QString &error)
         Qt::QueuedConnection);
 }
 
-void TCliRunner::progress(const QString &text) const
+void TCliRunner::printResult(const QJsonObject &json, const QString &text)
 {
-    if (!m_options.Verbose && !isatty(STDERR_FILENO))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::fflush(stderr);
-}
-
-void TCliRunner::printResult(const QJsonObject &json, const QString &text) const
-{
+    // A terminal shows both streams: the progress line ends first.
+    m_progress.Finish();
     const QByteArray line
         = m_options.Json ? QJsonDocument(json).toJson(QJsonDocument::Compact) : text.toLocal8Bit();
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);

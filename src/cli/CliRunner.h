@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "ExitCode.h"
 #include "PasswordSource.h"
+#include "ProgressReporter.h"
 #include "session/ServerSession.h"
 #include <QJsonObject>
 #include <QObject>
@@ -38,13 +39,13 @@ private:
     bool answersCommand(const TDecodedEvent &event) const;
     void commandAnswered(const TDecodedEvent &event, const QByteArray &ndu);
     void finish(ExitCode code, const QString &error = {});
-    void progress(const QString &text) const;
-    void printResult(const QJsonObject &json, const QString &text) const;
+    void printResult(const QJsonObject &json, const QString &text);
 
     const TCliOptions m_options;
     const TConnectionData m_connection;
     const QString m_devicePath;
     TPasswordSource m_passwords;
+    TProgressReporter m_progress;
     TServerSession m_session;
     Stage m_stage = Stage::Connecting;
     // Bounds every wait for the server.

@@ -25,8 +25,10 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     EXPECT_EQ(r.Options.RequestSubEvent, 0x3E);
     EXPECT_EQ(r.Options.RequestData, QByteArray::fromHex("01ff"));
 
-    r = Parse({"--serial", "/dev/pts/4", "monitor", "--duration", "2"});
+    EXPECT_FALSE(r.Options.Quiet);
+    r = Parse({"--serial", "/dev/pts/4", "--quiet", "monitor", "--duration", "2"});
     ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_TRUE(r.Options.Quiet);
     EXPECT_EQ(r.Options.SerialDevice, "/dev/pts/4");
     EXPECT_EQ(r.Options.MonitorSeconds, 2);
 

@@ -72,6 +72,8 @@ TEST_F(CliTest, DateAndTimeWrittenThenReadBack)
     CliRun run = runCli(telnet(port) + QStringList {"--json", "datetime", "--set", "2031-05-06 07:08:09"});
     ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
     EXPECT_TRUE(QJsonDocument::fromJson(run.out.toUtf8()).object()["written"].toBool());
+    // A program reading JSON gets nothing but the failure line on standard error.
+    EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err);
     run = runCli(telnet(port) + QStringList {"--json", "datetime"});
     ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
     // The simulator's clock runs on from the time written.
@@ -111,7 +113,7 @@ TEST_F(CliTest, WrongPasswordIsReportedAsTheWindowsDo)
     ASSERT_NE(port, 0);
     const CliRun run = runCli(telnet(port) + QStringList {"datetime"}, "wrong");
     EXPECT_EQ(run.exitCode, LoginRefused);
-    EXPECT_EQ(run.err.trimmed(), "halvo-cli: Password not accepted!");
+    EXPECT_TRUE(run.err.endsWith("\nhalvo-cli: Password not accepted!\n")) << qPrintable(run.err);
     EXPECT_TRUE(run.out.isEmpty());
 }
 
@@ -154,7 +156,7 @@ TEST_F(CliTest, DroppedConnectionEndsWithItsOwnCode)
     ASSERT_NE(port, 0);
     const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
     EXPECT_EQ(run.exitCode, Lost) << qPrintable(run.err);
-    EXPECT_EQ(run.err.trimmed(), "halvo-cli: Connection lost.");
+    EXPECT_TRUE(run.err.endsWith("\nhalvo-cli: Connection lost.\n")) << qPrintable(run.err);
 }
 
 TEST_F(CliTest, DroppedSerialLineEndsWithTheConnectionLostCode)
@@ -176,7 +178,8 @@ TEST_F(CliTest, NoServerMeansCannotConnect)
     m_sim.stop();
     const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
     EXPECT_EQ(run.exitCode, CannotConnect);
-    EXPECT_TRUE(run.err.startsWith("halvo-cli: Connection not available: IP 127.0.0.1:"));
+    EXPECT_TRUE(run.err.contains("\nhalvo-cli: Connection not available: IP 127.0.0.1:"))
+        << qPrintable(run.err);
 }
 
 TEST_F(CliTest, BadInputIsRefusedBeforeConnecting)
@@ -229,6 +232,11 @@ TEST_F(CliTest, StoredConnectionOverASerialPseudoTerminal)
     qunsetenv("HALVO_COM7");
     ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith("0x31 0x20 TxtString")) << qPrintable(run.out);
+    // Progress goes to standard error, as plain lines without a terminal.
+    EXPECT_TRUE(run.err.startsWith("Connecting to COM7 (Null Modem Cable)...\n")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("\nLogging in...\n"));
+    EXPECT_TRUE(run.err.contains("\nCommunication test passed.\n"));
+    EXPECT_FALSE(run.err.contains('\r'));
 }
 
 TEST_F(CliTest, WrongPasswordOverASerialPseudoTerminal)
