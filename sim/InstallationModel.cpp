@@ -127,6 +127,14 @@ bool InstallationModel::load(const QString &path, QString *error)
     faults.textsWithoutNul = file.value("textsWithoutNul", false).toBool();
     faults.heldShortBy = file.value("heldShortBy", 0).toUInt();
     faults.stallAfter = file.value("stallAfter", -1).toInt();
+    const QStringList answers = file.value("answers").toStringList();
     file.endGroup();
+    faults.answers.clear();
+    for (const QString &text : answers) {
+        const std::optional<AnswerFault> fault = AnswerFault::parse(text, error);
+        if (!fault)
+            return false;
+        faults.answers.append(*fault);
+    }
     return true;
 }

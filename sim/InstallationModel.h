@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerFault.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -69,6 +71,8 @@ struct InstallationModel
         std::uint32_t heldShortBy = 0;
         // Stop answering after this many requests (-1: never).
         int stallAfter = -1;
+        // Per request kind: silent, late, doubled or burst answers.
+        QList<AnswerFault> answers;
     };
 
     // Installation size and identity.

@@ -1,6 +1,7 @@
 #include "SimServer.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 SimServer::SimServer(QObject *parent) : QObject(parent) { }
 
@@ -14,6 +15,11 @@ void SimServer::addHandler(std::uint8_t event, std::uint8_t subEvent, Handler ha
 void SimServer::setFallbackHandler(Handler handler)
 {
     m_fallback = std::move(handler);
+}
+
+void SimServer::addAnswerFault(const AnswerFault &fault)
+{
+    m_answerFaults[fault.key()].push_back(fault);
 }
 
 bool SimServer::setRecordFile(const QString &path)
@@ -36,12 +42,60 @@ void SimServer::receiveNdu(const QByteArray &ndu)
     if (ndu.size() < 2)
         return;
     const auto key = std::uint16_t(std::uint8_t(ndu[0]) << 8 | std::uint8_t(ndu[1]));
+    if (const std::optional<AnswerFault> fault = takeAnswerFault(key)) {
+        m_holding = true;
+        dispatch(key, ndu);
+        m_holding = false;
+        release(*fault, std::exchange(m_held, {}));
+    } else {
+        dispatch(key, ndu);
+    }
+    ++m_received;
+    emit nduReceived();
+}
+
+void SimServer::dispatch(std::uint16_t key, const QByteArray &ndu)
+{
     if (const auto it = m_handlers.find(key); it != m_handlers.end())
         it->second(*this, ndu);
     else if (m_fallback)
         m_fallback(*this, ndu);
-    ++m_received;
-    emit nduReceived();
+}
+
+std::optional<AnswerFault> SimServer::takeAnswerFault(std::uint16_t key)
+{
+    const auto it = m_answerFaults.find(key);
+    if (it == m_answerFaults.end() || it->second.empty())
+        return std::nullopt;
+    AnswerFault &fault = it->second.front();
+    const AnswerFault taken = fault;
+    if (fault.count != AnswerFault::EveryRequest && --fault.count == 0)
+        it->second.pop_front();
+    return taken;
+}
+
+void SimServer::release(const AnswerFault &fault, const QByteArrayList &answers)
+{
+    switch (fault.mode) {
+    case AnswerFault::Mode::Silent:
+        return;
+    case AnswerFault::Mode::Late:
+        QTimer::singleShot(fault.delayMs, this, [this, answers] {
+            for (const QByteArray &ndu : answers)
+                emitNdu(ndu);
+        });
+        return;
+    case AnswerFault::Mode::Twice:
+        for (int round = 0; round < 2; ++round) {
+            for (const QByteArray &ndu : answers)
+                emitNdu(ndu);
+        }
+        return;
+    case AnswerFault::Mode::Burst:
+        for (qsizetype i = 0; i < answers.size(); ++i)
+            emitNdu(answers[i], i + 1 < answers.size());
+        return;
+    }
 }
 
 void SimServer::clientConnected()
@@ -56,10 +110,19 @@ void SimServer::clientDisconnected()
 
 void SimServer::send(const QByteArray &ndu)
 {
+    if (m_holding)
+        m_held.append(ndu);
+    else
+        emitNdu(ndu);
+}
+
+void SimServer::emitNdu(const QByteArray &ndu, bool burstContinues)
+{
+    // A muted server drops what it would send, late answers included.
     if (m_muted)
         return;
     record("tx", ndu);
-    emit nduOut(ndu);
+    emit nduOut(ndu, burstContinues);
 }
 
 void SimServer::restart()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "AnswerFault.h"
+
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,7 +17,8 @@
 // The server's behaviour at NDU level, shared by every link side (serial,
 // Telnet). A side hands it each whole NDU it received (event code onward)
 // and sends whatever it emits through nduOut. Features register one handler
-// per request (event, sub-event) in their own source file.
+// per request (event, sub-event) in their own source file; answer faults
+// change what goes out in answer to a request, whatever its handler.
 class SimServer : public QObject
 {
     Q_OBJECT
@@ -27,6 +32,9 @@ public:
     void addHandler(std::uint8_t event, std::uint8_t subEvent, Handler handler);
     // Called for requests no handler knows.
     void setFallbackHandler(Handler handler);
+    // Faults of one request kind apply in the order they were added: a
+    // fault limited to N requests gives way to the next one after them.
+    void addAnswerFault(const AnswerFault &fault);
 
     // Appends one line per NDU received ("rx") and sent ("tx") to the file.
     bool setRecordFile(const QString &path);
@@ -55,7 +63,9 @@ public:
     quint64 receivedCount() const { return m_received; }
 
 signals:
-    void nduOut(const QByteArray &ndu);
+    // burstContinues: the next NDU belongs to the same burst and goes out
+    // in the same write.
+    void nduOut(const QByteArray &ndu, bool burstContinues = false);
     // Features that speak first (the password indication) listen to this.
     void connected();
     void disconnected();
@@ -64,11 +74,20 @@ signals:
     void nduReceived();
 
 private:
+    void dispatch(std::uint16_t key, const QByteArray &ndu);
+    // The fault for this request, when one applies; counts it.
+    std::optional<AnswerFault> takeAnswerFault(std::uint16_t key);
+    void release(const AnswerFault &fault, const QByteArrayList &answers);
+    void emitNdu(const QByteArray &ndu, bool burstContinues = false);
     void record(const char *direction, const QByteArray &ndu);
 
     std::map<std::uint16_t, Handler> m_handlers;
     std::set<std::uint16_t> m_secretRequests;
     Handler m_fallback;
+    std::map<std::uint16_t, std::deque<AnswerFault>> m_answerFaults;
+    // While a faulty request is handled, what the handler sends is held here.
+    bool m_holding = false;
+    QByteArrayList m_held;
     std::unique_ptr<QFile> m_recordFile;
     quint64 m_received = 0;
     bool m_muted = false;

@@ -74,7 +74,7 @@ void TelnetSide::startServing()
     // What the server said before (a script, answers during the negotiation)
     // follows its greeting, as on the serial side.
     for (const QByteArray &ndu : std::exchange(m_pending, {}))
-        sendNdu(ndu);
+        sendNdu(ndu, false);
 }
 
 void TelnetSide::clientGone()
@@ -89,10 +89,19 @@ void TelnetSide::clientGone()
     std::fprintf(stderr, "halvo-sim: Telnet client disconnected\n");
 }
 
-void TelnetSide::sendNdu(const QByteArray &ndu)
+void TelnetSide::sendNdu(const QByteArray &ndu, bool burstContinues)
 {
-    if (!m_serving)
+    if (!m_serving) {
         m_pending.append(ndu);
-    else if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
-        m_client->write(TelnetServerProtocol::escape(ndu));
+        return;
+    }
+    m_burst.append(TelnetServerProtocol::escape(ndu));
+    if (burstContinues)
+        return;
+    const QByteArray bytes = std::exchange(m_burst, {});
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
+        // Each write goes out at once: NDUs one by one, a burst in one piece.
+        m_client->write(bytes);
+        m_client->flush();
+    }
 }

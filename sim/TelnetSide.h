@@ -36,7 +36,7 @@ private:
     void readClient();
     void clientGone();
     void startServing();
-    void sendNdu(const QByteArray &ndu);
+    void sendNdu(const QByteArray &ndu, bool burstContinues);
 
     SimServer &m_server;
     QTcpServer m_listener;
@@ -46,4 +46,6 @@ private:
     bool m_serving = false;
     // NDUs the server sent while no client was being served.
     QByteArrayList m_pending;
+    // The escaped NDUs of a burst so far; they go out in one write.
+    QByteArray m_burst;
 };

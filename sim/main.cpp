@@ -81,6 +81,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption exitAfter("exit-after", "Drop the connection by exiting after N received NDUs.",
                                        "N");
     parser.addOptions({muteAfter, exitAfter});
+    const QCommandLineOption answerFault(
+        "answer-fault",
+        QStringLiteral("Answer the request EVENT:SUB (hex) wrongly: MODE silent (no answer), late or late=MS "
+                       "(after MS milliseconds, default %1), twice (everything sent twice) or burst (a series "
+                       "back to back in one write); N limits it to the first N such requests. Repeatable.")
+            .arg(AnswerFault::DefaultLateMs),
+        "EVENT:SUB:MODE[:N]");
+    parser.addOption(answerFault);
     QStringList arguments = app.arguments();
     // "--tcp" without a port takes the default one.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -109,6 +117,17 @@ int main(int argc, char *argv[])
         loginPassword = installation.password.isNull() ? QByteArray(ControlHandlers::DefaultPassword)
                                                        : installation.password;
     installation.password = loginPassword;
+    for (const AnswerFault &fault : std::as_const(installation.faults.answers))
+        server.addAnswerFault(fault);
+    for (const QString &text : parser.values(answerFault)) {
+        QString error;
+        const std::optional<AnswerFault> fault = AnswerFault::parse(text, &error);
+        if (!fault) {
+            std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(error));
+            return 1;
+        }
+        server.addAnswerFault(*fault);
+    }
     // Both are owned by the server.
     auto *control = new ControlHandlers(server, loginPassword);
     new CommandModeHandlers(server);
