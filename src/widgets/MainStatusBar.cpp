@@ -60,6 +60,8 @@ TMainStatusBar::TMainStatusBar(QWidget *parent)
 {
     setObjectName("MainStatusBar");
     setSizeGripEnabled(false);
+    // All panels are permanent: a temporary message, such as a menu item's
+    // status tip, would hide the others.
     m_panels[ConnectionPanel] = AddPanel("pnlConnection", QString());
     setConnectionText(Tr("Disconnected"));
     m_panels[DcdPanel] = AddPanel("pnlDcd", QStringLiteral("-"));
@@ -67,10 +69,10 @@ TMainStatusBar::TMainStatusBar(QWidget *parent)
     m_panels[DsrPanel] = AddPanel("pnlDsr", QStringLiteral("-"));
     m_panels[ModePanel] = AddPanel("pnlMode", Tr("Unknown Mode"));
     m_lights = new TLights(this, this);
-    addWidget(m_lights);
+    addPermanentWidget(m_lights);
     m_panels[MessagePanel] = new QLabel(this);
     m_panels[MessagePanel]->setObjectName("pnlMessage");
-    addWidget(m_panels[MessagePanel], 1);
+    addPermanentWidget(m_panels[MessagePanel], 1);
 
     m_transmitTimer->SetInterval(ActivityMs);
     m_transmitTimer->OnKick = [this](TKickTimer *) { SetLight(m_transmitLit, true); };
@@ -106,7 +108,7 @@ QLabel *TMainStatusBar::AddPanel(const char *name, const QString &text)
     auto *panel = new QLabel(text, this);
     panel->setObjectName(QLatin1String(name));
     panel->setFixedWidth(panel->fontMetrics().horizontalAdvance(text) + PanelPadding);
-    addWidget(panel);
+    addPermanentWidget(panel);
     return panel;
 }
 

@@ -60,6 +60,17 @@ TEST(MainStatusBarTest, PanelTextsAndWidths)
     EXPECT_EQ(PanelWidth(bar, "pnlConnection"), TextWidth(bar, "Disconnected"));
     EXPECT_EQ(PanelWidth(bar, "pnlMode"), TextWidth(bar, "Unknown Mode"));
     EXPECT_EQ(Child<QWidget>(&bar, "pnlActivityLights")->width(), TMainStatusBar::LightsWidth);
+    // Left to right in their order, also while a status tip shows.
+    bar.showMessage("a menu item's status tip");
+    int left = -1;
+    for (const char *name :
+         {"pnlConnection", "pnlDcd", "pnlCts", "pnlDsr", "pnlMode", "pnlActivityLights", "pnlMessage"}) {
+        const auto *panel = Child<QWidget>(&bar, name);
+        EXPECT_TRUE(panel->isVisible()) << name;
+        EXPECT_GT(panel->x(), left) << name;
+        left = panel->x();
+    }
+    bar.clearMessage();
 
     bar.setDcd(true);
     bar.setCts(false);
