@@ -45,14 +45,29 @@ TNduBufferPtr makeNdu(const Bytes &bytes)
     return ndu;
 }
 
+// Ends the link thread and joins it. QThread::wait synchronises through
+// Qt's own primitives, which the thread sanitizer cannot see; the queue lock,
+// which the thread takes last, orders all it did before what follows here.
+// Deliveries it queued before it ended are then handed out, so none is left
+// to be discarded with the layer.
+void stopLink(Layer &layer)
+{
+    layer.Terminate();
+    layer.wait();
+    layer.QueuedCount();
+    QCoreApplication::sendPostedEvents(&layer);
+}
+
 // Plays the server in-process: answers each sequence the layer transmits,
-// on the link thread, through a script the test supplies.
+// on the link thread, through a script the test supplies. Declared after
+// the layer and the script's captures; it stops the link thread before the
+// script and what it captured go, whichever way the test ends.
 class ScriptedPeer
 {
 public:
     using Script = std::function<Bytes(const Bytes &sequence, int index)>;
 
-    explicit ScriptedPeer(Layer &layer, Script script) : m_script(std::move(script))
+    ScriptedPeer(Layer &layer, Script script) : m_layer(layer), m_script(std::move(script))
     {
         layer.OnTransmit = [this](Layer *sender, const std::uint8_t *bytes, int count) {
             const Bytes sequence(bytes, bytes + count);
@@ -67,6 +82,10 @@ public:
         };
     }
 
+    ~ScriptedPeer() { stopLink(m_layer); }
+    ScriptedPeer(const ScriptedPeer &) = delete;
+    ScriptedPeer &operator=(const ScriptedPeer &) = delete;
+
     std::vector<Bytes> sequences() const
     {
         std::lock_guard lock(m_lock);
@@ -74,6 +93,7 @@ public:
     }
 
 private:
+    Layer &m_layer;
     Script m_script;
     mutable std::mutex m_lock;
     std::vector<Bytes> m_sequences;
@@ -159,8 +179,7 @@ TEST_F(DefaultModeLayerTest, TypicalTrafficBothWays)
     ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
     ASSERT_EQ(layer.Enqueue(makeNdu({0x01, 0x10, 0x02})), Layer::EnqueueResult::Queued);
     ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 2; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
 
     EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x20, 0x21, 0x00}));
     EXPECT_EQ(m_delivered[0].direction, Layer::Received);
@@ -208,8 +227,7 @@ TEST_F(DefaultModeLayerTest, CorruptedFrameIsAskedForAgainAfterAPause)
     bindNdu(layer);
     layer.start();
     ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
 
     EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x20, 0x21, 0x00}));
     const std::vector<Bytes> seq = peer.sequences();
@@ -232,8 +250,7 @@ TEST_F(DefaultModeLayerTest, ThirdChecksumErrorEndsThePollCycleWithoutResynchron
     bindNdu(layer);
     layer.start();
     ASSERT_TRUE(waitFor([&] { return peer.sequences().size() >= 8; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
 
     const std::vector<Bytes> seq = peer.sequences();
     const std::vector<Bytes> expected {Resync, Poll, Nak, Nak, Poll, Nak, Nak, Poll};
@@ -260,8 +277,7 @@ TEST_F(DefaultModeLayerTest, ChecksumErrorCountIsNotResetByAGoodFrame)
     // Two polls each deliver after one checksum error; the third poll's
     // corrupted frame is the third error and ends the cycle without a request.
     ASSERT_TRUE(waitFor([&] { return countOf(peer.sequences(), Poll) >= 4; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
     const std::vector<Bytes> seq = peer.sequences();
     const Bytes ack {0x80, 0x06};
     const std::vector<Bytes> expected {Resync, Poll, Nak, ack, Poll, Nak, ack, Poll, Poll};
@@ -289,8 +305,7 @@ TEST_F(DefaultModeLayerTest, RefusedAndRejectedNduIsOfferedAgain)
     ASSERT_EQ(layer.Enqueue(makeNdu({0x30, 0x31})), Layer::EnqueueResult::Queued);
     layer.start();
     ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
 
     EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x30, 0x31}));
     EXPECT_EQ(m_delivered[0].direction, Layer::Sent);
@@ -317,8 +332,7 @@ TEST_F(DefaultModeLayerTest, UnansweredPollResynchronises)
     });
     layer.start();
     ASSERT_TRUE(waitFor([&] { return countOf(peer.sequences(), Poll) >= 3; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
     const std::vector<Bytes> seq = peer.sequences();
     const std::vector<Bytes> expected {Resync, Poll, Poll, Resync, Poll};
     EXPECT_EQ(std::vector<Bytes>(seq.begin(), seq.begin() + 5), expected);
@@ -342,6 +356,7 @@ TEST_F(DefaultModeLayerTest, ModeSwitchNduEndsTheLayerAfterAcceptance)
 {
     Layer layer(fastTiming());
     int sendRequests = 0;
+    std::vector<std::string> order;
     ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
         if (seq == Resync)
             return Eot;
@@ -354,14 +369,13 @@ TEST_F(DefaultModeLayerTest, ModeSwitchNduEndsTheLayerAfterAcceptance)
         return {};
     });
     bindNdu(layer);
-    std::vector<std::string> order;
     layer.OnModeSwitched
         = [&](Layer *) { order.push_back("switched after " + std::to_string(m_delivered.size())); };
     ASSERT_EQ(layer.Enqueue(makeNdu({0x40, 0x41}), true), Layer::EnqueueResult::Queued);
     ASSERT_EQ(layer.Enqueue(makeNdu({0x50, 0x51})), Layer::EnqueueResult::Queued);
     layer.start();
     ASSERT_TRUE(waitFor([&] { return layer.isFinished(); }));
-    QCoreApplication::processEvents();
+    stopLink(layer);
 
     // A refused send request did not count as the switch.
     EXPECT_EQ(sendRequests, 2);
@@ -397,8 +411,7 @@ TEST_F(DefaultModeLayerTest, ReceivedNdusArriveInOrder)
     bindNdu(layer);
     layer.start();
     ASSERT_TRUE(waitFor([&] { return m_delivered.size() == Count; }));
-    layer.Terminate();
-    layer.wait();
+    stopLink(layer);
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(m_delivered[i].ndu, (Bytes {0x20, std::uint8_t(i), 0x00}));
 }
