@@ -1,0 +1,117 @@
+#include "SimSessionTest.h"
+
+#include "jobs/JobNotification.h"
+#include "jobs/StartupTest.h"
+
+namespace {
+
+constexpr std::uint8_t SystemOptions = 0x24;
+constexpr std::uint8_t DateAndTimeReadReq = 0x2D;
+constexpr const char *Password = "pw-1234";
+
+// The communication test run by the session against the simulator's login:
+// the statuses the password confirms set, and how the test ends.
+class CommunicationTestTest : public SimSessionTest
+{
+protected:
+    // Connects, answers each password request and refusal with the next
+    // password of the list (the last one again once the list is used up),
+    // and starts the communication test.
+    bool start(const QStringList &simArguments, QList<QByteArray> passwords)
+    {
+        if (!connectToSim(QStringList {"--password", Password} + simArguments))
+            return false;
+        const auto answer = [this, passwords] {
+            session->SendPassword(passwords[std::min<qsizetype>(tries++, passwords.size() - 1)]);
+        };
+        QObject::connect(session.get(), &TServerSession::passwordNeeded, session.get(), answer);
+        QObject::connect(session.get(), &TServerSession::loginResult, session.get(),
+                         [this, answer](TServerSession::LoginOutcome outcome, int) {
+                             // The test has been offered the confirm before this signal.
+                             statuses.push_back(testStatus());
+                             if (outcome == TServerSession::LoginOutcome::NotAccepted)
+                                 answer();
+                         });
+        QObject::connect(session.get(), &TServerSession::communicationTestEnded, session.get(),
+                         [this](int status) { finalStatus = status; });
+        return session->StartCommunicationTest();
+    }
+
+    int testStatus() const
+    {
+        const auto *test = static_cast<const TStartupTest *>(session->Jobs()->Job(TJobKind::StartupTest));
+        return test ? test->status() : -1;
+    }
+
+    int tries = 0;
+    std::vector<int> statuses;
+    int finalStatus = -1;
+};
+
+} // namespace
+
+TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QByteArray> passwords;
+        std::vector<int> statuses;
+        int finalStatus;
+    };
+    const Case cases[] = {
+        {"right password", {Password}, {TStartupTest::PasswordAccepted}, TStartupTest::Answered},
+        {"wrong, then right",
+         {"wrong", Password},
+         {TStartupTest::PasswordRejected, TStartupTest::PasswordAccepted},
+         TStartupTest::Answered},
+        {"wrong every time",
+         {"wrong"},
+         {TStartupTest::PasswordRejected, TStartupTest::PasswordRejected, TStartupTest::PasswordTriesUsed},
+         TStartupTest::PasswordTriesUsed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tries = 0;
+        statuses.clear();
+        finalStatus = -1;
+        notifications.clear();
+        sent.clear();
+        // The first date and time read goes unanswered, so the test is still
+        // running when the password is answered; with no right password none
+        // is ever answered.
+        const QString fault = c.finalStatus == TStartupTest::Answered ? "24:2D:silent:1" : "24:2D:silent";
+        ASSERT_TRUE(start({"--answer-fault", fault}, c.passwords));
+        ASSERT_TRUE(waitFor([&] { return !session->IsCommunicationTestRunning(); }, 10000));
+        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(finalStatus, c.finalStatus);
+        ASSERT_FALSE(notifications.empty());
+        EXPECT_EQ(notifications.back().number, JobNotification::WM_STARTUP_TEST_DONE);
+        EXPECT_EQ(notifications.back().code, JobNotification::Success);
+        EXPECT_EQ(notifications.back().value, c.finalStatus);
+        if (c.finalStatus == TStartupTest::Answered) {
+            // Sent again at once when the password is accepted.
+            EXPECT_GE(countOf(sent, SystemOptions, DateAndTimeReadReq), 2);
+        }
+        session.reset();
+        sim.stop();
+    }
+}
+
+// A server that answers nothing: the request goes out again every resend
+// period with the status NoAnswer, until the test is cancelled.
+TEST_F(CommunicationTestTest, SilentServerIsAskedAgainUntilCancelled)
+{
+    ASSERT_TRUE(start({"--mute-after", "0"}, {Password}));
+    ASSERT_TRUE(waitFor([&] { return countOf(sent, SystemOptions, DateAndTimeReadReq) >= 2; },
+                        TStartupTest::ResendPeriodMs + 3000));
+    EXPECT_EQ(testStatus(), TStartupTest::NoAnswer);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_TRUE(session->IsCommunicationTestRunning());
+
+    session->Jobs()->Cancel(TJobKind::StartupTest);
+    ASSERT_TRUE(waitFor([&] { return !session->IsCommunicationTestRunning(); }, 3000));
+    // A cancelled test reports no outcome.
+    EXPECT_EQ(finalStatus, -1);
+    EXPECT_TRUE(notifications.empty());
+}
