@@ -30,6 +30,10 @@ bool TelnetSide::listen(quint16 port)
 void TelnetSide::acceptClient()
 {
     while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        // A client that has just closed may not have been noticed yet: its
+        // end of stream is read first, so a quick reconnect is not refused.
+        if (m_client)
+            m_client->waitForReadyRead(0);
         if (m_client) {
             // The server serves one client at a time.
             std::fprintf(stderr, "halvo-sim: refused a second Telnet client\n");

@@ -35,66 +35,154 @@ TServerSession::OpenResult TServerSession::Open(const TConnectionData &connectio
     Close();
     m_connection = connection;
     switch (connection.ConnectionType) {
-    case ConnectionType::NullModemCable: {
-        m_serial = std::make_unique<TTpaProComImpl>();
-        if (!devicePath.isEmpty())
-            m_serial->SetDevicePath(devicePath);
-        m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { receiveBytes(bytes); };
-        if (!m_serial->Open(connection.ComPort, Baud)) {
-            qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
-            m_serial.reset();
+    case ConnectionType::NullModemCable:
+        if (!OpenSerial(connection, devicePath))
             return OpenResult::NotAvailable;
-        }
-        m_serial->SetDTR(true);
-        m_serial->SetRTS(true);
-        m_serial->OnLost = [this](TVirtualCom *) { reportLost(); };
+        SetDTR(true);
+        SetRTS(true);
         break;
-    }
-    case ConnectionType::Telnet: {
-        m_telnet = std::make_unique<TLanConnImpl>();
-        m_telnet->OnReceive = [this](TLanConnImpl *, QByteArray bytes) { receiveBytes(bytes); };
-        if (!m_telnet->Connect(connection.IpAddress, connection.TcpPort)) {
-            qCInfo(lcSession) << "cannot connect to" << connection.IpAddress << connection.TcpPort;
-            m_telnet.reset();
+    case ConnectionType::Telnet:
+        if (!OpenTelnet(connection))
             return OpenResult::NotAvailable;
-        }
-        // Set after connecting, so only a later drop reports a loss.
-        m_telnet->OnStateChange = [this](TLanConnImpl *sender) {
-            if (!sender->IsConnected())
-                reportLost();
-        };
         break;
-    }
     case ConnectionType::Modem:
     case ConnectionType::Offline:
         return OpenResult::NotAvailable;
     }
-    buildLink();
+    BuildLink();
     return OpenResult::Opened;
+}
+
+bool TServerSession::OpenSerial(const TConnectionData &connection, const QString &devicePath)
+{
+    CloseSerial();
+    m_connection = connection;
+    m_serial = std::make_unique<TTpaProComImpl>();
+    if (!devicePath.isEmpty())
+        m_serial->SetDevicePath(devicePath);
+    m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { receiveBytes(bytes); };
+    m_serial->OnDcdChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::DCD, port->DCD()); };
+    m_serial->OnCtsChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::CTS, port->CTS()); };
+    m_serial->OnDsrChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::DSR, port->DSR()); };
+    if (!m_serial->Open(connection.ComPort, Baud)) {
+        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
+        m_serial.reset();
+        return false;
+    }
+    m_serial->OnLost = [this](TVirtualCom *) { reportLost(); };
+    return true;
+}
+
+bool TServerSession::OpenTelnet(const TConnectionData &connection)
+{
+    CloseTelnet();
+    m_connection = connection;
+    m_telnet = std::make_unique<TLanConnImpl>();
+    m_telnet->OnReceive = [this](TLanConnImpl *, QByteArray bytes) { receiveBytes(bytes); };
+    if (!m_telnet->Connect(connection.IpAddress, connection.TcpPort)) {
+        qCInfo(lcSession) << "cannot connect to" << connection.IpAddress << connection.TcpPort;
+        m_telnet.reset();
+        return false;
+    }
+    emit telnetStateChanged(true);
+    // Set after connecting, so only a later drop reports a loss.
+    m_telnet->OnStateChange = [this](TLanConnImpl *sender) {
+        emit telnetStateChanged(sender->IsConnected());
+        if (!sender->IsConnected())
+            reportLost();
+    };
+    return true;
 }
 
 void TServerSession::Close()
 {
-    // A loss reported for this connection but not yet delivered is dropped.
+    FreeLink();
+    if (IsSerialOpen()) {
+        SetDTR(false);
+        SetRTS(false);
+    }
+    CloseSerial();
+    CloseTelnet();
+}
+
+void TServerSession::CloseSerial()
+{
+    if (!m_serial)
+        return;
+    // The link and its jobs write to the port: they go first.
+    FreeLink();
+    // A loss reported for this port but not yet delivered is dropped.
     ++m_openCount;
-    freeLink();
-    if (m_serial) {
-        m_serial->SetDTR(false);
-        m_serial->SetRTS(false);
-        m_serial->Close();
-        m_serial.reset();
+    m_serial->OnLost = nullptr;
+    m_serial->OnReceive = nullptr;
+    m_serial->OnDcdChange = nullptr;
+    m_serial->OnCtsChange = nullptr;
+    m_serial->OnDsrChange = nullptr;
+    m_serial->Close();
+    m_serial.reset();
+}
+
+void TServerSession::CloseTelnet()
+{
+    if (!m_telnet)
+        return;
+    FreeLink();
+    ++m_openCount;
+    m_telnet->OnStateChange = nullptr;
+    if (m_telnet->IsConnected())
+        m_telnet->Disconnect();
+    m_telnet.reset();
+}
+
+bool TServerSession::IsSerialOpen() const
+{
+    return m_serial && m_serial->IsOpen();
+}
+
+bool TServerSession::IsTelnetConnected() const
+{
+    return m_telnet && m_telnet->IsConnected();
+}
+
+void TServerSession::SetDTR(bool high)
+{
+    if (!m_serial)
+        return;
+    m_serial->SetDTR(high);
+    emit outputLineSet(OutputLine::DTR, high);
+}
+
+void TServerSession::SetRTS(bool high)
+{
+    if (!m_serial)
+        return;
+    m_serial->SetRTS(high);
+    emit outputLineSet(OutputLine::RTS, high);
+}
+
+bool TServerSession::ModemLineState(ModemLine line) const
+{
+    if (!IsSerialOpen())
+        return false;
+    switch (line) {
+    case ModemLine::DCD:
+        return m_serial->DCD();
+    case ModemLine::CTS:
+        return m_serial->CTS();
+    case ModemLine::DSR:
+        return m_serial->DSR();
     }
-    if (m_telnet) {
-        m_telnet->OnStateChange = nullptr;
-        if (m_telnet->IsConnected())
-            m_telnet->Disconnect();
-        m_telnet.reset();
-    }
+    return false;
+}
+
+void TServerSession::SendBytes(const QByteArray &bytes)
+{
+    transmit(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
 }
 
 bool TServerSession::IsOpen() const
 {
-    return (m_serial && m_serial->IsOpen()) || (m_telnet && m_telnet->IsConnected());
+    return IsSerialOpen() || IsTelnetConnected();
 }
 
 QString TServerSession::Description(const TConnectionData &connection)
@@ -148,8 +236,9 @@ void TServerSession::SetTelnetTimers(int keepAliveMs, int watchdogMs)
     m_watchdog.setInterval(watchdogMs);
 }
 
-void TServerSession::buildLink()
+void TServerSession::BuildLink()
 {
+    FreeLink();
     m_events = std::make_unique<TCcfpEventMessages>();
     if (m_telnet)
         m_link = std::make_unique<TSimpleDataConnection>();
@@ -163,7 +252,7 @@ void TServerSession::buildLink()
               handleNdu(bytes, direction == TCcfpDataLinkLayers::Direction::Sent);
           };
     // Jobs send through the link (any thread) and decode with the
-    // dispatcher; freeLink joins them before either goes.
+    // dispatcher; FreeLink joins them before either goes.
     TCcfpDataLinkLayers *link = m_link.get();
     const TJobConnection connection {[link](TEventNduPtr request) { link->SendNdu(std::move(request)); },
                                      &m_events->gateway()};
@@ -172,10 +261,15 @@ void TServerSession::buildLink()
     if (m_telnet) {
         m_keepAlive.start();
         m_watchdog.start();
+    } else {
+        m_link->OnModeChange = [this](TCcfpDataLinkLayers *, TCcfpDataLinkLayers::LinkMode mode) {
+            emit linkModeChanged(int(mode));
+        };
+        m_link->OnProtocolReset = [this](TCcfpDataLinkLayers *) { emit protocolReset(); };
     }
 }
 
-void TServerSession::freeLink()
+void TServerSession::FreeLink()
 {
     m_keepAlive.stop();
     m_watchdog.stop();
@@ -191,6 +285,8 @@ void TServerSession::freeLink()
         return;
     m_link->OnTransmit = nullptr;
     m_link->OnNdu = nullptr;
+    m_link->OnModeChange = nullptr;
+    m_link->OnProtocolReset = nullptr;
     // Joins the link thread before the port goes.
     m_link.reset();
     m_events.reset();
@@ -198,8 +294,9 @@ void TServerSession::freeLink()
 
 void TServerSession::receiveBytes(const QByteArray &bytes)
 {
+    emit bytesReceived(bytes);
     restartTelnetTimers();
-    if (m_link)
+    if (m_link && !m_receiveDiverted)
         m_link->InputBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
 }
 
@@ -207,6 +304,7 @@ void TServerSession::receiveBytes(const QByteArray &bytes)
 // writes from any thread.
 void TServerSession::transmit(const std::uint8_t *bytes, int count)
 {
+    emit bytesSent(QByteArray(reinterpret_cast<const char *>(bytes), count));
     if (m_serial) {
         m_serial->Write(bytes, count);
     } else if (m_telnet && m_telnet->IsConnected()) {
@@ -217,13 +315,21 @@ void TServerSession::transmit(const std::uint8_t *bytes, int count)
 
 void TServerSession::handleNdu(const QByteArray &ndu, bool sent)
 {
-    emit nduTxRx(ndu, sent);
-    if (sent || !m_jobs)
-        return;
+    if (sent)
+        emit nduTxRx(ndu, true);
+    else
+        ReceiveNdu(ndu);
+}
+
+void TServerSession::ReceiveNdu(const QByteArray &ndu)
+{
+    emit nduTxRx(ndu, false);
     const TEventNduPtr record = TEventMessagesGateway::NewReceivedNdu(
         std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
-    // The jobs see it before the session's own receivers.
-    std::shared_ptr<const TDecodedEvent> event = m_jobs->Receive(*record);
+    // The jobs see it before the session's own receivers; without a link it
+    // is only decoded.
+    std::shared_ptr<const TDecodedEvent> event
+        = m_jobs ? std::shared_ptr<const TDecodedEvent>(m_jobs->Receive(*record)) : Gateway().DecodeNdu(*record);
     emit eventReceived(event, ndu);
     followLogin(*event);
 }

@@ -46,6 +46,11 @@ public:
     // What the server answered to the password, as the Control family tells.
     enum class LoginOutcome { Accepted, NotAccepted, AllTriesUsed, UnknownStatus };
     Q_ENUM(LoginOutcome)
+    // The modem lines the serial port reports and the ones it drives.
+    enum class ModemLine { DCD, CTS, DSR };
+    Q_ENUM(ModemLine)
+    enum class OutputLine { DTR, RTS };
+    Q_ENUM(OutputLine)
 
     explicit TServerSession(QObject *parent = nullptr);
     // Frees the link before the port, as a disconnect does.
@@ -60,6 +65,37 @@ public:
     const TConnectionData &Connection() const { return m_connection; }
     // "COM%d (Null Modem Cable)", "IP %s:%d (Telnet)", ...
     static QString Description(const TConnectionData &connection);
+
+    // The steps of Open one by one, for a front end that dials a modem or
+    // waits between them: the port first, then the link; FreeLink before the
+    // port closes. Opening a port closes neither the other port nor the link.
+    bool OpenSerial(const TConnectionData &connection, const QString &devicePath = {});
+    bool OpenTelnet(const TConnectionData &connection);
+    void BuildLink();
+    void FreeLink();
+    // Free the link first, then the port object; the serial lines are the
+    // caller's to lower before.
+    void CloseSerial();
+    void CloseTelnet();
+    bool HasLink() const { return bool(m_link); }
+    bool HasSerial() const { return bool(m_serial); }
+    bool IsSerialOpen() const;
+    bool HasTelnet() const { return bool(m_telnet); }
+    bool IsTelnetConnected() const;
+
+    // The serial port's modem lines; setting one reports outputLineSet.
+    void SetDTR(bool high);
+    void SetRTS(bool high);
+    bool ModemLineState(ModemLine line) const;
+    // Any thread: raw bytes to the open port, outside the link (modem
+    // commands).
+    void SendBytes(const QByteArray &bytes);
+    // While set, received bytes are only signalled (for a modem dialer) and
+    // kept from the link.
+    void SetReceiveDiverted(bool diverted) { m_receiveDiverted = diverted; }
+    // One received NDU (event code onward) as the link hands it over: to
+    // nduTxRx, the running jobs, eventReceived and the login signals.
+    void ReceiveNdu(const QByteArray &ndu);
 
     // Any thread; the link takes the record. Dropped when no link exists.
     void SendNdu(TEventNduPtr request);
@@ -106,9 +142,20 @@ signals:
     // Close.
     void communicationTestEnded(int status);
 
+    // Raw bytes on the line, in order: sent ones on the thread that sent
+    // them (the link thread, a job thread or this one), received ones on
+    // this thread before the link sees them.
+    void bytesSent(const QByteArray &bytes);
+    void bytesReceived(const QByteArray &bytes);
+    void modemLineChanged(TServerSession::ModemLine line, bool high);
+    void outputLineSet(TServerSession::OutputLine line, bool high);
+    // The serial link's mode (TCcfpDataLinkLayers::LinkMode) and the
+    // server's protocol reset.
+    void linkModeChanged(int mode);
+    void protocolReset();
+    void telnetStateChanged(bool connected);
+
 private:
-    void buildLink();
-    void freeLink();
     void receiveBytes(const QByteArray &bytes);
     void transmit(const std::uint8_t *bytes, int count);
     void handleNdu(const QByteArray &ndu, bool sent);
@@ -129,7 +176,8 @@ private:
     TEventMessagesGateway m_idleGateway;
     QTimer m_keepAlive;
     QTimer m_watchdog;
-    // Counts the Close calls, so a loss reported late is not taken for the
-    // next connection's.
+    bool m_receiveDiverted = false;
+    // Counts the closes of a port, so a loss reported late is not taken for
+    // the next connection's.
     std::atomic<unsigned> m_openCount {0};
 };

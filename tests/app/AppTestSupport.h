@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/MainForm.h"
+
+#include <QTemporaryDir>
+
+
+// Points the per-user data folder at a temporary one while it lives.
+class TempDataHome
+{
+public:
+    TempDataHome()
+    {
+        m_saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+    }
+    ~TempDataHome()
+    {
+        if (m_saved.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_saved);
+    }
+    TempDataHome(const TempDataHome &) = delete;
+    TempDataHome &operator=(const TempDataHome &) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
+// Waits short enough for tests.
+inline TMainForm::Timings FastTimings()
+{
+    TMainForm::Timings timings;
+    timings.DisconnectWaitMs = 20;
+    timings.ComLinesDownWaitMs = 10;
+    timings.ComFreeWaitMs = 10;
+    timings.HangUpWaitMs = 10;
+    timings.ClosingWaitMs = 10;
+    return timings;
+}

@@ -1,0 +1,103 @@
+// What the main window makes of received NDUs, fed as hand-written bytes
+// through the session's receive path.
+#include "AppTestSupport.h"
+#include "ByteList.h"
+#include "app/MainForm.h"
+#include "widgets/EnterPasswordForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_form = std::make_unique<TMainForm>(TCommandLineSwitches {}, FastTimings()); }
+
+    void receive(const QByteArray &ndu) { m_form->Session().ReceiveNdu(ndu); }
+    QStringList trace() const { return m_form->TraceText().split('\n', Qt::SkipEmptyParts); }
+    TEnterPasswordForm *passwordForm() const { return m_form->findChild<TEnterPasswordForm *>(); }
+
+    TempDataHome m_home;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(MainFormEventsTest, UndecodableNduGivesOneApplicationErrorLine)
+{
+    receive(bytes({0x7F, 0x01, 0x00, 0x00}));
+    const QStringList lines = trace();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("Application Error -> ")) << qPrintable(lines[0]);
+    EXPECT_GT(lines[0].size(), QString("Application Error -> ").size());
+    EXPECT_EQ(m_form->StatusPanelText(6), lines[0]);
+}
+
+TEST_F(MainFormEventsTest, UnsupportedSubEventIsReportedByItsHandler)
+{
+    // The decoders refuse unknown sub-events themselves, so this record is
+    // one they never give: a family code with no message of that family.
+    auto event = std::make_shared<TDecodedEvent>();
+    event->Event = 0x31;
+    event->SubEvent = 0x2a;
+    event->Error = false;
+    m_form->ProcessReceivedEvent(event);
+    EXPECT_EQ(trace(), QStringList {"ProcessCommandModeNdu Exception (SubEvent 0x2A): SubEvent not supported!"});
+    event->Event = 0x20;
+    event->SubEvent = 0x0b;
+    m_form->ProcessReceivedEvent(event);
+    EXPECT_EQ(trace().last(), "ProcessControlNdu Exception (SubEvent 0x0B): SubEvent not supported!");
+}
+
+struct ControlCase
+{
+    QByteArray ndu;
+    QString line;
+    bool prompts;
+};
+
+TEST_F(MainFormEventsTest, ControlEventsGiveTheirTraceLines)
+{
+    const ControlCase cases[] = {
+        {bytes({0x20, 0x23, 1, 0, 0x01}), "Password accepted!", false},
+        {bytes({0x20, 0x23, 1, 0, 0x03}), "Password not accepted! All tries used!", false},
+        {bytes({0x20, 0x23, 1, 0, 0x02}), "SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status", false},
+        {bytes({0x20, 0x55, 4, 0, 0x01, 0x99, 0x10, 0x00}),
+         "Error: Unknown Request (Event: 0x99, Subevent: 0x10, Capability State: 0x01)", false},
+        {bytes({0x20, 0x49, 4, 0, 0x05, 0x24, 0x2D, 0x77}),
+         "Error: Illegal Request (Event: 0x24, Subevent: 0x2D, Capability State: 0x05)", false},
+        {bytes({0x20, 0x24, 0, 0}), "Password needed!", true},
+        {bytes({0x20, 0x23, 1, 0, 0x00}), "Password not accepted!", true},
+    };
+    for (const ControlCase &c : cases) {
+        receive(c.ndu);
+        EXPECT_EQ(trace().last(), c.line);
+        ASSERT_NE(passwordForm(), nullptr);
+        // The prompt does not block the NDU's delivery: it is still open here.
+        EXPECT_EQ(passwordForm()->isVisible(), c.prompts) << qPrintable(c.line);
+        passwordForm()->hide();
+    }
+}
+
+TEST_F(MainFormEventsTest, CommandModeTextGoesToTheTrace)
+{
+    receive(bytes({0x31, 0x20, 6, 0, 'd', 'o', 'n', 'e', 0, 'x'}));
+    EXPECT_EQ(trace(), QStringList {"done"});
+}
+
+TEST_F(MainFormEventsTest, PasswordFieldIsEmptyAtEveryPrompt)
+{
+    receive(bytes({0x20, 0x24, 0, 0}));
+    auto *field = passwordForm()->findChild<QLineEdit *>("ledtPassword");
+    ASSERT_NE(field, nullptr);
+    field->setText("typed");
+    passwordForm()->findChild<QPushButton *>("bbtnClose")->click();
+    EXPECT_FALSE(passwordForm()->isVisible());
+    receive(bytes({0x20, 0x23, 1, 0, 0x00}));
+    EXPECT_TRUE(passwordForm()->isVisible());
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+// The real main window against halvo-sim over TCP and over a pseudo-terminal:
+// connect, log in (a wrong password first), pass the communication test,
+// disconnect, reconnect and shut down.
+#include "AppTestSupport.h"
+#include "SimProcess.h"
+#include "app/MainForm.h"
+#include "transport/ConnectionConfig.h"
+#include "transport/DataFolder.h"
+#include "transport/SettingsFile.h"
+#include "transport/UserSettings.h"
+#include "widgets/EnterPasswordForm.h"
+#include "widgets/NduMonitorForm.h"
+#include "widgets/NduMonitorModel.h"
+#include "widgets/SerialMonitorForm.h"
+#include "widgets/SerialMonitorModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char *RightPassword = "opensesame";
+constexpr int LoginTimeoutMs = 15000;
+
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = LoginTimeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class MainFormSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Any error dialog is noted and answered, so a failure shows as a
+        // text rather than a hung test.
+        QObject::connect(&m_dialogWatch, &QTimer::timeout, [this] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                if (box && box->isVisible()) {
+                    m_dialogs << box->text();
+                    box->done(QMessageBox::Cancel);
+                }
+            }
+        });
+        m_dialogWatch.start(20);
+    }
+
+    // Stores the connection as the one used last, as a previous run would.
+    void remember(const TConnectionData &connection)
+    {
+        const QString folder = m_home.path() + "/Halvo/";
+        QDir().mkpath(folder);
+        TConnectionConfig store;
+        store.AddConnection(connection);
+        ASSERT_TRUE(store.SaveConnections(folder + TConnectionConfig::DefaultFileName));
+        m_settingsFile = DataFolder::SettingsFileName(folder);
+        TSettingsFile settings(m_settingsFile);
+        settings.WriteString(UserSettings::Section, UserSettings::ConnectionNameKey, connection.Name);
+        ASSERT_TRUE(settings.Save());
+    }
+
+    void create(TCommandLineSwitches switches = {})
+    {
+        switches.SkipWelcome = true;
+        m_form = std::make_unique<TMainForm>(switches, FastTimings());
+    }
+
+    void start(TCommandLineSwitches switches = {})
+    {
+        create(switches);
+        ASSERT_TRUE(m_form->Start()) << qPrintable(m_dialogs.join('|'));
+        EXPECT_TRUE(m_form->isVisible());
+    }
+
+    // Every cell of a monitor, without blanks, in lower case.
+    static QString ModelText(const QAbstractItemModel &model)
+    {
+        QString text;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column)
+                text += model.index(row, column).data().toString().remove(' ').toLower() + '|';
+        }
+        return text;
+    }
+
+    TConnectionData telnetTo(quint16 port, const QString &name)
+    {
+        TConnectionData connection;
+        connection.Name = m_connectionName = name;
+        connection.ConnectionType = ConnectionType::Telnet;
+        connection.IpAddress = "127.0.0.1";
+        connection.TcpPort = port;
+        return connection;
+    }
+
+    TEnterPasswordForm *passwordForm() const { return m_form->findChild<TEnterPasswordForm *>(); }
+    bool traced(const QString &line) const { return m_form->TraceText().split('\n').contains(line); }
+    int tracedCount(const QString &line) const { return int(m_form->TraceText().split('\n').count(line)); }
+
+    void typePassword(const QString &password)
+    {
+        ASSERT_TRUE(WaitFor([this] { return passwordForm() && passwordForm()->isVisible(); }))
+            << qPrintable(m_form->TraceText());
+        auto *field = passwordForm()->findChild<QLineEdit *>("ledtPassword");
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->text().isEmpty());
+        field->setText(password);
+        passwordForm()->findChild<QPushButton *>("bbtnOk")->click();
+    }
+
+    // Wrong password, then the right one, then the communication test.
+    void logIn(int acceptedBefore)
+    {
+        typePassword("wrong");
+        ASSERT_TRUE(WaitFor([this] { return traced("Password not accepted!"); })) << qPrintable(m_form->TraceText());
+        typePassword(RightPassword);
+        ASSERT_TRUE(WaitFor([&] { return tracedCount("Password accepted!") == acceptedBefore + 1; }))
+            << qPrintable(m_form->TraceText());
+        communicationTestPasses();
+    }
+
+    void communicationTestPasses()
+    {
+        auto *time = m_form->findChild<QLabel *>("lblSystemConfiguration_CurrentTime");
+        ASSERT_TRUE(WaitFor([&] { return time->text().startsWith("Current Time: "); }))
+            << qPrintable(m_form->TraceText());
+        ASSERT_TRUE(WaitFor([this] { return !m_form->Session().IsCommunicationTestRunning(); }));
+        EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    }
+
+    // A new Telnet client logs in again; the serial line stays logged in.
+    void disconnectAndReconnect(bool logsInAgain)
+    {
+        QAction *action = m_form->ConnectAction();
+        EXPECT_EQ(action->text(), "Disconnect from Halvo");
+        action->trigger();
+        EXPECT_FALSE(m_form->IsConnected());
+        EXPECT_EQ(action->text(), "Connect to Halvo");
+        EXPECT_FALSE(m_form->Session().HasLink());
+
+        action->trigger();
+        EXPECT_TRUE(m_form->IsConnected());
+        EXPECT_EQ(action->text(), "Disconnect from Halvo");
+        if (logsInAgain)
+            logIn(1);
+        else
+            communicationTestPasses();
+    }
+
+    void shutDown()
+    {
+        bool finished = false;
+        QObject::connect(m_form.get(), &TMainForm::shutdownFinished, [&finished] { finished = true; });
+        QElapsedTimer clock;
+        clock.start();
+        m_form->close();
+        EXPECT_TRUE(finished);
+        EXPECT_LT(clock.elapsed(), TMainForm::Timings {}.KillGuardMs);
+        EXPECT_FALSE(m_form->IsConnected());
+        m_form.reset();
+        const TSettingsFile settings(m_settingsFile);
+        EXPECT_EQ(UserSettings::ConnectionName(settings), m_connectionName);
+        EXPECT_TRUE(settings.SectionExists("MainForm"));
+    }
+
+    TempDataHome m_home;
+    SimProcess m_sim;
+    QTimer m_dialogWatch;
+    QStringList m_dialogs;
+    QString m_settingsFile;
+    QString m_connectionName;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+TEST_F(MainFormSimTest, OverTelnet)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator over TCP"));
+    TCommandLineSwitches monitors;
+    monitors.SerialMonitor = true;
+    monitors.NduMonitor = true;
+    start(monitors);
+    EXPECT_EQ(m_form->windowTitle(), "Halvo (Simulator over TCP)");
+    EXPECT_EQ(m_form->StatusPanelText(0), QString("IP 127.0.0.1:%1 (Telnet)").arg(port));
+    logIn(0);
+    disconnectAndReconnect(true);
+
+    // Both monitors saw the traffic, and neither shows the password.
+    ASSERT_NE(m_form->NduMonitor(), nullptr);
+    ASSERT_NE(m_form->SerialMonitor(), nullptr);
+    const QString ndus = ModelText(*m_form->NduMonitor()->model());
+    const QString lines = ModelText(*m_form->SerialMonitor()->model());
+    EXPECT_TRUE(lines.contains("telnetconnected")) << qPrintable(lines.left(400));
+    for (const QString &text : {ndus, lines}) {
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(RightPassword));
+        EXPECT_FALSE(text.contains(QByteArray(RightPassword).toHex()));
+    }
+    shutDown();
+}
+
+TEST_F(MainFormSimTest, SilentTelnetServerIsReconnectedAndLoggedInAgain)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Quiet simulator"));
+    create();
+    // No keep-alive, so the server falls silent once the test has passed.
+    m_form->Session().SetTelnetTimers(60000, 1000);
+    ASSERT_TRUE(m_form->Start());
+    logIn(0);
+    ASSERT_TRUE(WaitFor([this] { return tracedCount("Password needed!") == 2; }))
+        << qPrintable(m_form->TraceText());
+    m_form->Session().SetTelnetTimers(60000, 60000);
+    logIn(1);
+    EXPECT_TRUE(m_form->IsConnected());
+    shutDown();
+}
+
+TEST_F(MainFormSimTest, FailedConnectFromTheMenuBuildsNoLink)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator that goes away"));
+    start();
+    logIn(0);
+    QAction *action = m_form->ConnectAction();
+    action->trigger();
+    m_sim.stop();
+    action->trigger();
+    EXPECT_EQ(m_dialogs, QStringList {"Connection not available... Retry?"});
+    EXPECT_FALSE(m_form->IsConnected());
+    EXPECT_FALSE(m_form->Session().HasLink());
+    EXPECT_EQ(action->text(), "Connect to Halvo");
+    EXPECT_TRUE(action->isEnabled());
+    m_dialogs.clear();
+    shutDown();
+}
+
+TEST_F(MainFormSimTest, OfflineOpensNothing)
+{
+    TConnectionData offline;
+    offline.Name = m_connectionName = "Nowhere";
+    offline.ConnectionType = ConnectionType::Offline;
+    remember(offline);
+    start();
+    EXPECT_FALSE(m_form->IsConnected());
+    EXPECT_FALSE(m_form->Session().HasLink());
+    EXPECT_FALSE(m_form->findChild<QAction *>("actSystemInformation")->isEnabled());
+    EXPECT_EQ(m_form->StatusPanelText(0), "Offline");
+    shutDown();
+}
+
+TEST_F(MainFormSimTest, OverSerialLine)
+{
+    const QString device = m_sim.startSerial({"--password", RightPassword});
+    ASSERT_FALSE(device.isEmpty());
+    constexpr int ComPort = 42;
+    qputenv("HALVO_COM42", device.toLocal8Bit());
+    TConnectionData connection;
+    connection.Name = m_connectionName = "Simulator over a serial line";
+    connection.ConnectionType = ConnectionType::NullModemCable;
+    connection.ComPort = ComPort;
+    remember(connection);
+    start();
+    logIn(0);
+    disconnectAndReconnect(false);
+    shutDown();
+    qunsetenv("HALVO_COM42");
+}
+
+} // namespace
