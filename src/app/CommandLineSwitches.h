@@ -13,12 +13,12 @@ struct TCommandLineSwitches
     enum class MonitorPlacement { AsIs, Right, Left, Below };
 
     bool SerialMonitor = false; // sm
-    bool SerialTrace = false;   // sst
-    bool NduMonitor = false;    // nm
+    bool SerialTrace = false; // sst
+    bool NduMonitor = false; // nm
     MonitorPlacement Placement = MonitorPlacement::AsIs;
     bool SkipWelcome = false; // ss
     bool HaltOnClose = false; // hoc
-    bool Debug = false;       // debug
+    bool Debug = false; // debug
     bool Help = false;
     bool Version = false;
 

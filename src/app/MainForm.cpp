@@ -67,7 +67,7 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     connect(&m_session, &TServerSession::linkModeChanged, this, &TMainForm::LinkModeChanged);
     connect(&m_session, &TServerSession::protocolReset, this, &TMainForm::ProtocolReset);
     connect(&m_session, &TServerSession::telnetStateChanged, this, &TMainForm::TelnetStateChanged);
-    connect(&m_session, &TServerSession::connectionLost, this, &TMainForm::TelnetConnectionLost);
+    connect(&m_session, &TServerSession::connectionLost, this, &TMainForm::ConnectionLost);
     connect(&m_session, &TServerSession::telnetSilent, this, &TMainForm::TelnetSocketAssumedDead);
     connect(&m_session, &TServerSession::jobNotification, this, &TMainForm::ProcessJobNotification);
 }
@@ -231,7 +231,8 @@ void TMainForm::StartCommunicationTest()
 void TMainForm::FlashTaskbarButton()
 {
     for (int flash = 0; flash < FlashCount; ++flash)
-        QTimer::singleShot(flash * FlashIntervalMs, this, [this] { QApplication::alert(this, FlashIntervalMs / 2); });
+        QTimer::singleShot(flash * FlashIntervalMs, this,
+                           [this] { QApplication::alert(this, FlashIntervalMs / 2); });
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -333,7 +334,8 @@ void TMainForm::ResetApplication()
 void TMainForm::InitCcfpStartSettings()
 {
     if (m_switches.Debug)
-        ShowStatusMessage(Tr("Debug info: Application \"InitCcfpStartSettings\" not all implemented"), ToBoth);
+        ShowStatusMessage(Tr("Debug info: Application \"InitCcfpStartSettings\" not all implemented"),
+                          ToBoth);
     StartCommunicationTest();
 }
 

@@ -143,7 +143,7 @@ private:
     void ProtocolReset();
     void TelnetStateChanged(bool connected);
     void TelnetSocketAssumedDead();
-    void TelnetConnectionLost();
+    void ConnectionLost();
 
     void ProcessControlNdu(const TDecodedEvent &event);
     void ProcessCommandModeNdu(const TDecodedEvent &event);

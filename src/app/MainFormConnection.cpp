@@ -198,7 +198,8 @@ void TMainForm::CloseTelnet()
 {
     if (!m_session.HasTelnet())
         return;
-    LogSerialMonitorInfo(m_session.IsTelnetConnected() ? Tr("Disconnecting Telnet") : Tr("Telnet was disconnected"));
+    LogSerialMonitorInfo(m_session.IsTelnetConnected() ? Tr("Disconnecting Telnet")
+                                                       : Tr("Telnet was disconnected"));
     m_session.CloseTelnet();
 }
 
@@ -290,13 +291,17 @@ void TMainForm::TelnetSocketAssumedDead()
     ReconnectTelnet();
 }
 
-void TMainForm::TelnetConnectionLost()
+void TMainForm::ConnectionLost()
 {
-    // Queued by the session after a failed write or a drop.
-    if (m_session.HasTelnet() && !m_session.IsTelnetConnected()) {
+    // Queued by the session after a failed write, a drop or a serial device
+    // that went away; the action then offers to connect again.
+    if (m_session.HasTelnet() && !m_session.IsTelnetConnected())
         CloseTelnet();
-        actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
-    }
+    else if (m_session.HasSerial() && !m_session.IsSerialOpen())
+        CloseComPort();
+    else
+        return;
+    actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
 }
 
 void TMainForm::TelnetStateChanged(bool connected)
@@ -313,14 +318,16 @@ void TMainForm::BytesSent(const QByteArray &bytes)
 {
     MainStatusBar->kickTransmit();
     if (m_serialMonitor)
-        m_serialMonitor->LogData(0, reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+        m_serialMonitor->LogData(0, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                 int(bytes.size()));
 }
 
 void TMainForm::ReceiveBytes(const QByteArray &bytes)
 {
     MainStatusBar->kickReceive();
     if (m_serialMonitor)
-        m_serialMonitor->LogData(1, reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+        m_serialMonitor->LogData(1, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                 int(bytes.size()));
     if (m_dialer && m_dialer->isVisible())
         m_dialer->InputBytes(bytes);
 }

@@ -36,8 +36,9 @@ void TMainForm::OnNduTxRx(const QByteArray &ndu, bool sent)
     if (!m_nduMonitor)
         return;
     try {
-        m_nduMonitor->LogNdu(sent ? QStringLiteral("TX") : QStringLiteral("RX"),
-                             std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
+        m_nduMonitor->LogNdu(
+            sent ? QStringLiteral("TX") : QStringLiteral("RX"),
+            std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
     } catch (...) {
     }
 }
@@ -54,7 +55,8 @@ void TMainForm::ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> 
             Guarded("ProcessControlNdu", *event, [this](const TDecodedEvent &e) { ProcessControlNdu(e); });
             break;
         case CommandModeEvent:
-            Guarded("ProcessCommandModeNdu", *event, [this](const TDecodedEvent &e) { ProcessCommandModeNdu(e); });
+            Guarded("ProcessCommandModeNdu", *event,
+                    [this](const TDecodedEvent &e) { ProcessCommandModeNdu(e); });
             break;
         case SystemOptionsEvent:
             Guarded("ProcessSystemOptionsNdu", *event,
@@ -65,8 +67,8 @@ void TMainForm::ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> 
             break;
         }
     } catch (const std::exception &error) {
-        ShowStatusMessage(Tr("Application Error -> OnNduTxRx Exception: ") + QString::fromLocal8Bit(error.what()),
-                          ToBoth);
+        ShowStatusMessage(
+            Tr("Application Error -> OnNduTxRx Exception: ") + QString::fromLocal8Bit(error.what()), ToBoth);
     }
 }
 

@@ -51,7 +51,8 @@ int main(int argc, char *argv[])
     // at once when the start is abandoned.
     QApplication::setQuitOnLastWindowClosed(false);
     TMainForm form(switches);
-    QObject::connect(&form, &TMainForm::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &TMainForm::shutdownFinished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     QTimer::singleShot(0, &form, [&form] {
         if (!form.Start())
             form.close();

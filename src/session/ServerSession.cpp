@@ -328,8 +328,9 @@ void TServerSession::ReceiveNdu(const QByteArray &ndu)
         std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
     // The jobs see it before the session's own receivers; without a link it
     // is only decoded.
-    std::shared_ptr<const TDecodedEvent> event
-        = m_jobs ? std::shared_ptr<const TDecodedEvent>(m_jobs->Receive(*record)) : Gateway().DecodeNdu(*record);
+    std::shared_ptr<const TDecodedEvent> event = m_jobs
+        ? std::shared_ptr<const TDecodedEvent>(m_jobs->Receive(*record))
+        : Gateway().DecodeNdu(*record);
     emit eventReceived(event, ndu);
     followLogin(*event);
 }

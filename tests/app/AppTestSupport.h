@@ -4,7 +4,6 @@
 
 #include <QTemporaryDir>
 
-
 // Points the per-user data folder at a temporary one while it lives.
 class TempDataHome
 {

@@ -44,7 +44,8 @@ TEST_F(MainFormEventsTest, UnsupportedSubEventIsReportedByItsHandler)
     event->SubEvent = 0x2a;
     event->Error = false;
     m_form->ProcessReceivedEvent(event);
-    EXPECT_EQ(trace(), QStringList {"ProcessCommandModeNdu Exception (SubEvent 0x2A): SubEvent not supported!"});
+    EXPECT_EQ(trace(),
+              QStringList {"ProcessCommandModeNdu Exception (SubEvent 0x2A): SubEvent not supported!"});
     event->Event = 0x20;
     event->SubEvent = 0x0b;
     m_form->ProcessReceivedEvent(event);

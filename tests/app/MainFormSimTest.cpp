@@ -129,7 +129,8 @@ protected:
     void logIn(int acceptedBefore)
     {
         typePassword("wrong");
-        ASSERT_TRUE(WaitFor([this] { return traced("Password not accepted!"); })) << qPrintable(m_form->TraceText());
+        ASSERT_TRUE(WaitFor([this] { return traced("Password not accepted!"); }))
+            << qPrintable(m_form->TraceText());
         typePassword(RightPassword);
         ASSERT_TRUE(WaitFor([&] { return tracedCount("Password accepted!") == acceptedBefore + 1; }))
             << qPrintable(m_form->TraceText());

@@ -21,18 +21,23 @@ protected:
         QObject::connect(m_session.get(), &TServerSession::bytesSent, m_session.get(),
                          [this](const QByteArray &bytes) { m_log.push_back("tx " + bytes.toHex()); });
         QObject::connect(m_session.get(), &TServerSession::bytesReceived, m_session.get(),
-                         [this](const QByteArray &bytes) { m_received += bytes; m_log.push_back("rx"); });
+                         [this](const QByteArray &bytes) {
+                             m_received += bytes;
+                             m_log.push_back("rx");
+                         });
         QObject::connect(m_session.get(), &TServerSession::nduTxRx, m_session.get(),
                          [this](const QByteArray &ndu, bool sent) {
                              m_log.push_back((sent ? "ndu tx " : "ndu rx ") + ndu.left(2).toHex());
                          });
         QObject::connect(m_session.get(), &TServerSession::outputLineSet, m_session.get(),
                          [this](TServerSession::OutputLine line, bool high) {
-                             m_log.push_back(QByteArray(line == TServerSession::OutputLine::DTR ? "DTR " : "RTS ")
-                                             + (high ? "high" : "low"));
+                             m_log.push_back(
+                                 QByteArray(line == TServerSession::OutputLine::DTR ? "DTR " : "RTS ")
+                                 + (high ? "high" : "low"));
                          });
-        QObject::connect(m_session.get(), &TServerSession::telnetStateChanged, m_session.get(),
-                         [this](bool connected) { m_log.push_back(connected ? "telnet up" : "telnet down"); });
+        QObject::connect(
+            m_session.get(), &TServerSession::telnetStateChanged, m_session.get(),
+            [this](bool connected) { m_log.push_back(connected ? "telnet up" : "telnet down"); });
     }
 
     void TearDown() override
@@ -42,7 +47,10 @@ protected:
         EventLoopTest::TearDown();
     }
 
-    bool logged(const QByteArray &line) const { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); }
+    bool logged(const QByteArray &line) const
+    {
+        return std::find(m_log.begin(), m_log.end(), line) != m_log.end();
+    }
     std::ptrdiff_t position(const QByteArray &line) const
     {
         return std::find(m_log.begin(), m_log.end(), line) - m_log.begin();
@@ -93,7 +101,8 @@ TEST_F(ServerSessionPortsTest, SerialLinesAndDivertedReceivePath)
     ASSERT_TRUE(m_session->OpenSerial(serial, device));
     m_session->SetDTR(true);
     m_session->SetRTS(false);
-    EXPECT_EQ(std::vector<QByteArray>(m_log.begin(), m_log.end()), (std::vector<QByteArray> {"DTR high", "RTS low"}));
+    EXPECT_EQ(std::vector<QByteArray>(m_log.begin(), m_log.end()),
+              (std::vector<QByteArray> {"DTR high", "RTS low"}));
 
     // While diverted, the link gets nothing: the default mode server's
     // frames arrive as bytes only.
@@ -118,8 +127,9 @@ TEST_F(ServerSessionPortsTest, SerialLinesAndDivertedReceivePath)
 TEST_F(ServerSessionPortsTest, ReceivedNduWithoutLinkIsStillDecoded)
 {
     std::shared_ptr<const TDecodedEvent> decoded;
-    QObject::connect(m_session.get(), &TServerSession::eventReceived, m_session.get(),
-                     [&decoded](std::shared_ptr<const TDecodedEvent> event, const QByteArray &) { decoded = event; });
+    QObject::connect(
+        m_session.get(), &TServerSession::eventReceived, m_session.get(),
+        [&decoded](std::shared_ptr<const TDecodedEvent> event, const QByteArray &) { decoded = event; });
     m_session->ReceiveNdu(bytes({0x20, 0x23, 0x01, 0x00, 0x03}));
     ASSERT_TRUE(decoded);
     ASSERT_NE(decoded->As<TEnterPassWordCfm>(), nullptr);
