@@ -82,6 +82,16 @@ TEST_F(MainFormEventsTest, ControlEventsGiveTheirTraceLines)
     }
 }
 
+TEST_F(MainFormEventsTest, DebugSwitchReportsTheStartSettings)
+{
+    TCommandLineSwitches debug;
+    debug.Debug = true;
+    m_form = std::make_unique<TMainForm>(debug, FastTimings());
+    receive(bytes({0x20, 0x23, 1, 0, 0x01}));
+    EXPECT_EQ(trace(), (QStringList {"Password accepted!",
+                                     "Debug info: Application \"InitCcfpStartSettings\" not all implemented"}));
+}
+
 TEST_F(MainFormEventsTest, CommandModeTextGoesToTheTrace)
 {
     receive(bytes({0x31, 0x20, 6, 0, 'd', 'o', 'n', 'e', 0, 'x'}));

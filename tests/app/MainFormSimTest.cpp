@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -281,11 +282,38 @@ TEST_F(MainFormSimTest, OverSerialLine)
     connection.ConnectionType = ConnectionType::NullModemCable;
     connection.ComPort = ComPort;
     remember(connection);
-    start();
+    // A trace kept without showing the monitor, saved at the end.
+    TCommandLineSwitches trace;
+    trace.SerialTrace = true;
+    start(trace);
+    ASSERT_NE(m_form->SerialMonitor(), nullptr);
+    EXPECT_FALSE(m_form->SerialMonitor()->isVisible());
     logIn(0);
     disconnectAndReconnect(false);
     shutDown();
     qunsetenv("HALVO_COM42");
+    QFile saved(m_home.path() + "/Halvo/SerialTrace.txt");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("COM42 Open")) << text.left(400).constData();
+    EXPECT_TRUE(text.contains("TX: DTR High"));
+    EXPECT_FALSE(text.contains(RightPassword));
+}
+
+TEST_F(MainFormSimTest, StartEndsWhenTheServerCannotBeReached)
+{
+    const quint16 port = m_sim.startTcp();
+    ASSERT_NE(port, 0);
+    m_sim.stop();
+    remember(telnetTo(port, "Nobody listening"));
+    create();
+    EXPECT_FALSE(m_form->Start());
+    EXPECT_EQ(m_dialogs, QStringList {"Connection not available... Retry?"});
+    EXPECT_FALSE(m_form->isVisible());
+    bool finished = false;
+    QObject::connect(m_form.get(), &TMainForm::shutdownFinished, [&finished] { finished = true; });
+    m_form->close();
+    EXPECT_TRUE(finished);
 }
 
 } // namespace
