@@ -23,9 +23,10 @@ public:
 
 enum FamilyCode : std::uint8_t { ControlEvent = 0x20, SystemOptionsEvent = 0x24, CommandModeEvent = 0x31 };
 
-QString RefusalLine(const char *format, const TRefusedRequest &refused)
+// The format is a translated text with three "0x%.2X".
+QString RefusalLine(const QString &format, const TRefusedRequest &refused)
 {
-    return QString::asprintf(qPrintable(Tr(format)), unsigned(refused.RequestEvent),
+    return QString::asprintf(qPrintable(format), unsigned(refused.RequestEvent),
                              unsigned(refused.RequestSubEvent), unsigned(refused.CapabilityState));
 }
 
@@ -109,10 +110,12 @@ void TMainForm::ProcessControlNdu(const TDecodedEvent &event)
         PromptPassword();
     } else if (const auto *illegal = event.As<TCfmOnIlLegalRequest>()) {
         AddTraceLine(RefusalLine(
-            "Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *illegal));
+            Tr("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
+            *illegal));
     } else if (const auto *unknown = event.As<TCfmOnUnKnownRequest>()) {
         AddTraceLine(RefusalLine(
-            "Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *unknown));
+            Tr("Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
+            *unknown));
     } else {
         throw ESubEventNotSupported();
     }
