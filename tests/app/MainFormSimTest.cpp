@@ -8,6 +8,7 @@
 #include "transport/DataFolder.h"
 #include "transport/SettingsFile.h"
 #include "transport/UserSettings.h"
+#include "widgets/DialerForm.h"
 #include "widgets/EnterPasswordForm.h"
 #include "widgets/NduMonitorForm.h"
 #include "widgets/NduMonitorModel.h"
@@ -298,6 +299,69 @@ TEST_F(MainFormSimTest, OverSerialLine)
     EXPECT_TRUE(text.contains("COM42 Open")) << text.left(400).constData();
     EXPECT_TRUE(text.contains("TX: DTR High"));
     EXPECT_FALSE(text.contains(RightPassword));
+}
+
+class MainFormModemTest : public MainFormSimTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormSimTest::SetUp();
+        const QString device = m_sim.startSerial({"--modem", "--password", RightPassword});
+        ASSERT_FALSE(device.isEmpty());
+        qputenv("HALVO_COM43", device.toLocal8Bit());
+        TConnectionData modem;
+        modem.Name = m_connectionName = "Simulator behind a modem";
+        modem.ConnectionType = ConnectionType::Modem;
+        modem.ComPort = 43;
+        modem.PhoneNumber = "555";
+        remember(modem);
+        TCommandLineSwitches trace;
+        trace.SerialTrace = true;
+        create(trace);
+    }
+
+    void TearDown() override { qunsetenv("HALVO_COM43"); }
+
+    // Acts on the dialer once the connection attempt shows it.
+    void whenDialing(std::function<void(TDialerForm &)> action)
+    {
+        QObject::connect(&m_dialerWatch, &QTimer::timeout, [this, action] {
+            auto *dialer = m_form->findChild<TDialerForm *>();
+            if (dialer && dialer->isVisible())
+                action(*dialer);
+        });
+        m_dialerWatch.start(20);
+    }
+
+    QTimer m_dialerWatch;
+};
+
+TEST_F(MainFormModemTest, DialsLogsInAndHangsUp)
+{
+    bool dialed = false;
+    whenDialing([&dialed](TDialerForm &dialer) {
+        if (!std::exchange(dialed, true))
+            dialer.btnDialNumberClick();
+        else if (dialer.StatusLines().contains("CONNECT 115200"))
+            dialer.findChild<QPushButton *>("btnProceed")->click();
+    });
+    ASSERT_TRUE(m_form->Start()) << qPrintable(m_dialogs.join('|'));
+    logIn(0);
+    shutDown();
+    QFile saved(m_home.path() + "/Halvo/SerialTrace.txt");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("Hanging up...")) << text.right(600).constData();
+    EXPECT_LT(text.indexOf("Hanging up..."), text.indexOf("Closing COM"));
+}
+
+TEST_F(MainFormModemTest, DialerClosedWithoutConnectionEndsTheStart)
+{
+    whenDialing([](TDialerForm &dialer) { dialer.findChild<QPushButton *>("btnCancel")->click(); });
+    EXPECT_FALSE(m_form->Start());
+    EXPECT_EQ(m_dialogs, QStringList {"Could not detect Halvo"});
+    EXPECT_FALSE(m_form->isVisible());
 }
 
 TEST_F(MainFormSimTest, StartEndsWhenTheServerCannotBeReached)
