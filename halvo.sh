@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Halvo on Debian 12.
 #   ./halvo.sh run    install what is missing, build, and run the tool against the built-in simulator
+#                     (halvo's window with a display, halvo-cli without; extra arguments go to halvo)
 #   ./halvo.sh test   install what is missing, build, and run every test (plus the sanitizer build)
 #   ./halvo.sh build  install what is missing and build
 set -euo pipefail
@@ -15,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat xvfb xauth
+  xdotool scrot # tools/screenshot.sh only
 )
 
 install_packages() {
@@ -51,7 +53,7 @@ case "${1:-}" in
   run)
     install_packages
     configure_and_build build
-    exec "$ROOT/tools/demo.sh" "$ROOT/build"
+    exec "$ROOT/tools/window-demo.sh" "$ROOT/build" "${@:2}"
     ;;
   test)
     install_packages

@@ -111,11 +111,19 @@ int main(int argc, char *argv[])
         }
     }
     QByteArray loginPassword = qgetenv("HALVO_SIM_PASSWORD");
-    if (parser.isSet(password))
+    // Where the password came from, for the start lines; a password that was
+    // set is never shown, only the public default is.
+    QByteArray passwordOrigin = "set by HALVO_SIM_PASSWORD";
+    if (parser.isSet(password)) {
         loginPassword = parser.value(password).toLatin1();
-    else if (loginPassword.isNull())
+        passwordOrigin = "set by --password";
+    } else if (loginPassword.isNull()) {
         loginPassword = installation.password.isNull() ? QByteArray(ControlHandlers::DefaultPassword)
                                                        : installation.password;
+        passwordOrigin = installation.password.isNull()
+            ? QByteArray("the default, \"") + ControlHandlers::DefaultPassword + '"'
+            : QByteArray("set by the installation file");
+    }
     installation.password = loginPassword;
     for (const AnswerFault &fault : std::as_const(installation.faults.answers))
         server.addAnswerFault(fault);
@@ -195,6 +203,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "halvo-sim: no link side chosen\n");
         return 2;
     }
+    // After the device and listening lines, which scripts read first.
+    std::printf("login password: %s\n", passwordOrigin.constData());
+    std::fflush(stdout);
 
     // Failure knobs for the end-to-end tests: a server that goes quiet, or
     // one that goes away in the middle of a session.
