@@ -38,7 +38,7 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     m_titleBase = Tr("Halvo");
     setWindowTitle(m_titleBase);
     QApplication::setApplicationDisplayName(m_titleBase);
-    resize(900, 600);
+    resize(DesignWidth, DesignHeight);
 
     CreateActions();
     CreatePages();
@@ -76,6 +76,8 @@ TMainForm::~TMainForm()
 {
     if (!m_shutDown)
         Shutdown();
+    // Nothing the session still reports reaches a window half destroyed.
+    m_session.disconnect(this);
     delete m_serialMonitor;
     delete m_nduMonitor;
     m_killGuard.Disarm();

@@ -55,6 +55,9 @@ public:
     enum LinkModeNumber { DefaultModeNumber = 0, CommandModeNumber = 1, DumpModeNumber = 2 };
 
     static constexpr const char *DefaultConnectionName = "- Default Connection -";
+    // The window's size before any saved geometry applies.
+    static constexpr int DesignWidth = 900;
+    static constexpr int DesignHeight = 600;
     static constexpr int FlashCount = 3;
     static constexpr int FlashIntervalMs = 600;
 

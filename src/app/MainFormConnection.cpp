@@ -55,7 +55,7 @@ bool TMainForm::ChooseConnection()
             return true;
         }
         case TComForm::EditConfigurations: {
-            TCommunicationsConfigurationForm editor(m_store, SerialPortDiscovery::TPresenceList {}, this);
+            TCommunicationsConfigurationForm editor(m_store, SerialPortDiscovery::ListSerialPorts(), this);
             editor.SelectRow(m_store.FindName(m_connection.Name) + 1);
             editor.exec();
             m_store.SortConnections();
@@ -149,7 +149,9 @@ bool TMainForm::ConnectWithRetry()
 bool TMainForm::OpenComPort(std::uint8_t comPort)
 {
     ShowWaitMessage(Tr("Connecting to com port..."));
-    const bool opened = m_session.OpenSerial(m_connection);
+    TConnectionData serial = m_connection;
+    serial.ComPort = comPort;
+    const bool opened = m_session.OpenSerial(serial);
     const QString com = QString::number(comPort);
     if (opened) {
         LogSerialMonitorInfo(Tr("COM%d Open").replace("%d", com));
@@ -175,6 +177,9 @@ void TMainForm::CloseComPort()
 {
     if (!m_session.HasSerial())
         return;
+    // The hang-up must not go out between the link's frames.
+    if (m_session.HasLink())
+        FreeLinkLayer();
     if (m_session.IsSerialOpen()) {
         if (m_connection.ConnectionType == ConnectionType::Modem)
             HangUpModem();
