@@ -9,9 +9,10 @@
 
 namespace {
 
-QString LineText(const char *line, bool active)
+// line holds "%s" for the state.
+QString LineText(QString line, bool active)
 {
-    return Tr(line).replace(QLatin1String("%s"), active ? Tr("active") : Tr("inactive"));
+    return line.replace(QLatin1String("%s"), active ? Tr("active") : Tr("inactive"));
 }
 
 } // namespace
@@ -130,17 +131,17 @@ void TMainStatusBar::setConnectionText(const QString &text)
 
 void TMainStatusBar::setDcd(bool active)
 {
-    SetPanelText(DcdPanel, LineText("DCD %s", active));
+    SetPanelText(DcdPanel, LineText(Tr("DCD %s"), active));
 }
 
 void TMainStatusBar::setCts(bool active)
 {
-    SetPanelText(CtsPanel, LineText("CTS %s", active));
+    SetPanelText(CtsPanel, LineText(Tr("CTS %s"), active));
 }
 
 void TMainStatusBar::setDsr(bool active)
 {
-    SetPanelText(DsrPanel, LineText("DSR %s", active));
+    SetPanelText(DsrPanel, LineText(Tr("DSR %s"), active));
 }
 
 void TMainStatusBar::setLinkModeText(const QString &text)

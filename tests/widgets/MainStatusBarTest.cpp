@@ -22,6 +22,22 @@ int TextWidth(const TMainStatusBar &bar, const QString &text)
     return bar.fontMetrics().horizontalAdvance(text) + TMainStatusBar::PanelPadding;
 }
 
+struct PanelCase
+{
+    Panel panel;
+    const char *name;
+    const char *text;
+};
+
+// Each panel shows its text and is as wide as the text plus the padding.
+void ExpectPanels(const TMainStatusBar &bar, std::initializer_list<PanelCase> cases)
+{
+    for (const PanelCase &c : cases) {
+        EXPECT_EQ(bar.panelText(c.panel), c.text) << c.name;
+        EXPECT_EQ(PanelWidth(bar, c.name), TextWidth(bar, c.text)) << c.name;
+    }
+}
+
 TEST(MainStatusBarTest, ShortenToWidth)
 {
     // Ten pixels a character: 175 pixels hold 17.
@@ -51,14 +67,15 @@ TEST(MainStatusBarTest, PanelTextsAndWidths)
     bar.resize(900, 24);
     bar.show();
     EXPECT_EQ(bar.objectName(), "MainStatusBar");
-    EXPECT_EQ(bar.panelText(Panel::ConnectionPanel), "Disconnected");
-    EXPECT_EQ(bar.panelText(Panel::DcdPanel), "-");
-    EXPECT_EQ(bar.panelText(Panel::CtsPanel), "-");
-    EXPECT_EQ(bar.panelText(Panel::DsrPanel), "-");
-    EXPECT_EQ(bar.panelText(Panel::ModePanel), "Unknown Mode");
+    ExpectPanels(bar,
+                 {
+                     {Panel::ConnectionPanel, "pnlConnection", "Disconnected"},
+                     {Panel::DcdPanel, "pnlDcd", "-"},
+                     {Panel::CtsPanel, "pnlCts", "-"},
+                     {Panel::DsrPanel, "pnlDsr", "-"},
+                     {Panel::ModePanel, "pnlMode", "Unknown Mode"},
+                 });
     EXPECT_EQ(bar.panelText(Panel::MessagePanel), "");
-    EXPECT_EQ(PanelWidth(bar, "pnlConnection"), TextWidth(bar, "Disconnected"));
-    EXPECT_EQ(PanelWidth(bar, "pnlMode"), TextWidth(bar, "Unknown Mode"));
     EXPECT_EQ(Child<QWidget>(&bar, "pnlActivityLights")->width(), TMainStatusBar::LightsWidth);
     // Left to right in their order, also while a status tip shows.
     bar.showMessage("a menu item's status tip");
@@ -76,12 +93,13 @@ TEST(MainStatusBarTest, PanelTextsAndWidths)
     bar.setCts(false);
     bar.setDsr(true);
     bar.setLinkModeText("Default Mode");
-    EXPECT_EQ(bar.panelText(Panel::DcdPanel), "DCD active");
-    EXPECT_EQ(bar.panelText(Panel::CtsPanel), "CTS inactive");
-    EXPECT_EQ(bar.panelText(Panel::DsrPanel), "DSR active");
-    EXPECT_EQ(bar.panelText(Panel::ModePanel), "Default Mode");
-    EXPECT_EQ(PanelWidth(bar, "pnlCts"), TextWidth(bar, "CTS inactive"));
-    EXPECT_EQ(PanelWidth(bar, "pnlMode"), TextWidth(bar, "Default Mode"));
+    ExpectPanels(bar,
+                 {
+                     {Panel::DcdPanel, "pnlDcd", "DCD active"},
+                     {Panel::CtsPanel, "pnlCts", "CTS inactive"},
+                     {Panel::DsrPanel, "pnlDsr", "DSR active"},
+                     {Panel::ModePanel, "pnlMode", "Default Mode"},
+                 });
 
     bar.setConnectionText("COM1 (Null Modem Cable)");
     EXPECT_EQ(bar.panelText(Panel::ConnectionPanel), "COM1 (Null Modem Cable)");
