@@ -146,8 +146,10 @@ TEST_F(CliTest, ServerThatStopsAnsweringEndsWithTheTimeoutCode)
     const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
     EXPECT_EQ(run.exitCode, Timeout) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("did not answer in time"));
-    // About the 6 s every wait is bounded by, not the endless retry of the windows.
-    EXPECT_LT(run.elapsedMs, 12000);
+    // About the 6 s every wait is bounded by, not the endless retry of the
+    // windows' communication test (the margin is for a loaded machine).
+    EXPECT_GE(run.elapsedMs, 5500);
+    EXPECT_LT(run.elapsedMs, 9000);
 }
 
 TEST_F(CliTest, DroppedConnectionEndsWithItsOwnCode)
