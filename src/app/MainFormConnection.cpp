@@ -203,6 +203,8 @@ void TMainForm::CloseTelnet()
 {
     if (!m_session.HasTelnet())
         return;
+    if (m_session.HasLink())
+        FreeLinkLayer();
     LogSerialMonitorInfo(m_session.IsTelnetConnected() ? Tr("Disconnecting Telnet")
                                                        : Tr("Telnet was disconnected"));
     m_session.CloseTelnet();

@@ -238,6 +238,26 @@ TEST_F(MainFormSimTest, SilentTelnetServerIsReconnectedAndLoggedInAgain)
     shutDown();
 }
 
+TEST_F(MainFormSimTest, ServerGoingAwayClosesTheConnection)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword, "--exit-after", "4"});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator that exits"));
+    create();
+    // Keep-alives soon use up the simulator's NDUs, while the password is
+    // still asked for.
+    m_form->Session().SetTelnetTimers(100, 60000);
+    ASSERT_TRUE(m_form->Start());
+    ASSERT_TRUE(WaitFor([this] { return passwordForm() && passwordForm()->isVisible(); }));
+    ASSERT_TRUE(WaitFor([this] { return !m_form->IsConnected(); }));
+    // Nothing could carry the password any more.
+    EXPECT_FALSE(passwordForm()->isVisible());
+    ASSERT_TRUE(WaitFor([this] { return m_form->ConnectAction()->text() == "Connect to Halvo"; }));
+    EXPECT_FALSE(m_form->Session().HasTelnet());
+    EXPECT_FALSE(m_form->Session().HasLink());
+    shutDown();
+}
+
 TEST_F(MainFormSimTest, FailedConnectFromTheMenuBuildsNoLink)
 {
     const quint16 port = m_sim.startTcp({"--password", RightPassword});
@@ -290,6 +310,10 @@ TEST_F(MainFormSimTest, OverSerialLine)
     ASSERT_NE(m_form->SerialMonitor(), nullptr);
     EXPECT_FALSE(m_form->SerialMonitor()->isVisible());
     logIn(0);
+    // A pseudo-terminal has no modem lines.
+    EXPECT_EQ(m_form->StatusPanelText(1), "DCD inactive");
+    EXPECT_EQ(m_form->StatusPanelText(2), "CTS inactive");
+    EXPECT_EQ(m_form->StatusPanelText(4), "Default Mode");
     disconnectAndReconnect(false);
     shutDown();
     qunsetenv("HALVO_COM42");
