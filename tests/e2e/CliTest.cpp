@@ -101,10 +101,13 @@ TEST_F(CliTest, RequestTheServerDoesNotKnowIsRefused)
 {
     const quint16 port = m_sim.startTcp();
     ASSERT_NE(port, 0);
-    const CliRun run = runCli(telnet(port) + QStringList {"request", "0x2A", "0x7F"});
+    const CliRun run = runCli(telnet(port) + QStringList {"--quiet", "request", "0x2A", "0x7F"});
     EXPECT_EQ(run.exitCode, Refused);
-    EXPECT_TRUE(run.err.contains("Error: Unknown Request (Event: 0x2A, Subevent: 0x7F, Capability State: 0x"))
+    // Quiet: the failure line alone.
+    EXPECT_TRUE(run.err.startsWith(
+        "halvo-cli: Error: Unknown Request (Event: 0x2A, Subevent: 0x7F, Capability State: 0x"))
         << qPrintable(run.err);
+    EXPECT_EQ(run.err.count('\n'), 1);
 }
 
 TEST_F(CliTest, WrongPasswordIsReportedAsTheWindowsDo)
