@@ -8,6 +8,7 @@
 #include "transport/DataFolder.h"
 #include "transport/SettingsFile.h"
 #include "transport/UserSettings.h"
+#include "widgets/ComForm.h"
 #include "widgets/DialerForm.h"
 #include "widgets/EnterPasswordForm.h"
 #include "widgets/NduMonitorForm.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -386,6 +388,55 @@ TEST_F(MainFormModemTest, DialerClosedWithoutConnectionEndsTheStart)
     EXPECT_FALSE(m_form->Start());
     EXPECT_EQ(m_dialogs, QStringList {"Could not detect Halvo"});
     EXPECT_FALSE(m_form->isVisible());
+}
+
+// Acts on the modal window of a class once the start shows it.
+template<class Window> void WhenShown(QTimer &watch, std::function<void(Window &)> action)
+{
+    QObject::connect(&watch, &QTimer::timeout, [action] {
+        if (auto *window = qobject_cast<Window *>(QApplication::activeModalWidget()))
+            action(*window);
+    });
+    watch.start(20);
+}
+
+TEST_F(MainFormSimTest, ClosingTheWelcomeWindowEndsTheStart)
+{
+    TConnectionData offline;
+    offline.Name = m_connectionName = "Nowhere";
+    offline.ConnectionType = ConnectionType::Offline;
+    remember(offline);
+    m_form = std::make_unique<TMainForm>(TCommandLineSwitches {}, FastTimings());
+    QTimer watch;
+    WhenShown<QDialog>(watch, [](QDialog &welcome) {
+        if (welcome.objectName() == "StartupForm")
+            welcome.reject();
+    });
+    EXPECT_FALSE(m_form->Start());
+    EXPECT_FALSE(m_form->isVisible());
+}
+
+TEST_F(MainFormSimTest, ConnectionChangedFromTheWelcomeWindowIsStored)
+{
+    remember(telnetTo(1, "Changed on the way"));
+    m_form = std::make_unique<TMainForm>(TCommandLineSwitches {}, FastTimings());
+    QTimer watch;
+    WhenShown<QDialog>(watch, [](QDialog &window) {
+        if (window.objectName() == "StartupForm") {
+            window.findChild<QPushButton *>("btnChangeCommunicationsConfiguration")->click();
+        } else if (auto *chooser = qobject_cast<TComForm *>(&window)) {
+            chooser->findChild<QComboBox *>("cbConnectionType")
+                ->setCurrentIndex(int(ConnectionType::Offline));
+            chooser->bbtnOKClick();
+        }
+    });
+    ASSERT_TRUE(m_form->Start()) << qPrintable(m_dialogs.join('|'));
+    EXPECT_EQ(m_form->StatusPanelText(0), "Offline");
+    TConnectionConfig stored;
+    ASSERT_TRUE(stored.LoadConnections(m_home.path() + "/Halvo/" + TConnectionConfig::DefaultFileName));
+    ASSERT_EQ(stored.ConnectionCount(), 1);
+    EXPECT_EQ(stored.GetConnection(0).ConnectionType, ConnectionType::Offline);
+    shutDown();
 }
 
 TEST_F(MainFormSimTest, StartEndsWhenTheServerCannotBeReached)
