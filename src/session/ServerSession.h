@@ -67,8 +67,9 @@ public:
     static QString Description(const TConnectionData &connection);
 
     // The steps of Open one by one, for a front end that dials a modem or
-    // waits between them: the port first, then the link; FreeLink before the
-    // port closes. Opening a port closes neither the other port nor the link.
+    // waits between them: the port first, then the link. Opening a port
+    // closes one of the same kind first, and closing a port frees the link
+    // before it.
     bool OpenSerial(const TConnectionData &connection, const QString &devicePath = {});
     bool OpenTelnet(const TConnectionData &connection);
     void BuildLink();
