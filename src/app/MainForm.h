@@ -152,7 +152,8 @@ private:
     void ProcessCommandModeNdu(const TDecodedEvent &event);
     void ProcessSystemOptionsNdu(const TDecodedEvent &event);
     // Runs a family handler inside its error guard.
-    template<class Handler> void Guarded(const char *name, const TDecodedEvent &event, Handler handler);
+    using FamilyHandler = void (TMainForm::*)(const TDecodedEvent &);
+    void Guarded(const char *name, const TDecodedEvent &event, FamilyHandler handler);
     void PromptPassword();
     void SendPassword(const QByteArray &password);
 

@@ -53,15 +53,13 @@ void TMainForm::ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> 
         }
         switch (event->Event) {
         case ControlEvent:
-            Guarded("ProcessControlNdu", *event, [this](const TDecodedEvent &e) { ProcessControlNdu(e); });
+            Guarded("ProcessControlNdu", *event, &TMainForm::ProcessControlNdu);
             break;
         case CommandModeEvent:
-            Guarded("ProcessCommandModeNdu", *event,
-                    [this](const TDecodedEvent &e) { ProcessCommandModeNdu(e); });
+            Guarded("ProcessCommandModeNdu", *event, &TMainForm::ProcessCommandModeNdu);
             break;
         case SystemOptionsEvent:
-            Guarded("ProcessSystemOptionsNdu", *event,
-                    [this](const TDecodedEvent &e) { ProcessSystemOptionsNdu(e); });
+            Guarded("ProcessSystemOptionsNdu", *event, &TMainForm::ProcessSystemOptionsNdu);
             break;
         default:
             // The other families reach only the jobs and the monitors.
@@ -73,10 +71,10 @@ void TMainForm::ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> 
     }
 }
 
-template<class Handler> void TMainForm::Guarded(const char *name, const TDecodedEvent &event, Handler handler)
+void TMainForm::Guarded(const char *name, const TDecodedEvent &event, FamilyHandler handler)
 {
     try {
-        handler(event);
+        (this->*handler)(event);
     } catch (const std::exception &error) {
         const QString subEvent = QStringLiteral("%1").arg(event.SubEvent, 2, 16, QChar('0')).toUpper();
         ShowStatusMessage(QStringLiteral("%1 Exception (SubEvent 0x%2): %3")
