@@ -31,6 +31,8 @@ TCcfpDefaultModeLayer::TCcfpDefaultModeLayer(const Timing &timing, QObject *pare
       m_lastActivity(Clock::now()),
       m_responseTimeout(timing.InitialResponseTimeoutMs)
 {
+    connect(this, &TCcfpDefaultModeLayer::deliveriesPending, this, &TCcfpDefaultModeLayer::drainDeliveries,
+            Qt::QueuedConnection);
 }
 
 TCcfpDefaultModeLayer::~TCcfpDefaultModeLayer()
@@ -360,7 +362,7 @@ void TCcfpDefaultModeLayer::deliver(Delivery delivery)
         m_drainPosted = true;
     }
     if (post)
-        QMetaObject::invokeMethod(this, &TCcfpDefaultModeLayer::drainDeliveries, Qt::QueuedConnection);
+        emit deliveriesPending();
 }
 
 void TCcfpDefaultModeLayer::drainDeliveries()

@@ -119,6 +119,12 @@ public:
     static ExchangeResult Recognise(ExchangeKind kind, std::span<const std::uint8_t> buffer, TNduBuffer *ndu,
                                     std::uint8_t *headerBit);
 
+signals:
+    // The link thread has queued deliveries; connected on the creating
+    // thread to drainDeliveries, so the queued call is set up there and the
+    // link thread only posts it.
+    void deliveriesPending();
+
 protected:
     void run() override;
 

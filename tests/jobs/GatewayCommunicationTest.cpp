@@ -116,6 +116,7 @@ TEST_F(GatewayCommunicationTest, ConfirmArrivingBeforeSendReturnsIsTaken)
     }));
     ASSERT_TRUE(waitForNotifications(1));
     EXPECT_EQ(notifications[0], (Notification {WM_USER_READ, Success, 7}));
+    EXPECT_TRUE(waitForJobsToEnd());
 }
 
 TEST_F(GatewayCommunicationTest, SeriesSentInOneBurstIsFullyReceived)
@@ -238,6 +239,7 @@ TEST_F(GatewayCommunicationTest, SecondStartOfARunningClassIsIgnored)
     // Once it has ended the class can start again.
     EXPECT_EQ(host->Start(job(body)), TJobHost::StartResult::Started);
     ASSERT_TRUE(waitForNotifications(2));
+    EXPECT_TRUE(waitForJobsToEnd());
 }
 
 TEST_F(GatewayCommunicationTest, JobsAwaitingTheSameConfirmRunOneAfterTheOther)
@@ -299,6 +301,8 @@ TEST_F(GatewayCommunicationTest, KeyFilterSkipsConfirmsForAnotherKeyAndAFailingO
     }));
     EXPECT_NE(std::find(notifications.begin(), notifications.end(), Notification {WM_USER_READ, Success, 3}),
               notifications.end());
+    host->Cancel(TJobKind::InstallationSummary);
+    EXPECT_TRUE(waitForJobsToEnd());
 }
 
 TEST_F(GatewayCommunicationTest, NotificationsArriveInPostingOrderOnTheHostThread)

@@ -151,6 +151,15 @@ protected:
         return waitFor([&] { return notifications.size() >= count; }, timeoutMs);
     }
 
+    // A test whose jobs use its locals lets them end before it returns: a
+    // job's last notification arrives just before its thread ends, and only
+    // the host's join (which the thread sanitizer sees) orders the thread's
+    // accesses before the locals go.
+    bool waitForJobsToEnd(int timeoutMs = 5000)
+    {
+        return waitFor([&] { return !host->HasJobs(); }, timeoutMs);
+    }
+
     TEventMessagesGateway gateway;
     FakeLink link;
     std::unique_ptr<TJobHost> host;

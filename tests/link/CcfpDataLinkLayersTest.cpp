@@ -2,7 +2,7 @@
 
 #include "EventLoopTest.h"
 
-#include <QMetaObject>
+#include <QTimer>
 
 #include <mutex>
 #include <string>
@@ -217,23 +217,43 @@ TEST_F(DataLinkLayersTest, SendNduQueuesOnlyNdusThatFit)
 }
 
 // Plays the server's side of default mode in the simplest way: nothing to
-// send, every frame accepted. Records the data frames it got.
-class FakeServer : public QObject
+// send, every frame accepted. Records the data frames it got. The link
+// thread hands it what it transmits under a std::mutex (visible to the
+// thread sanitizer, unlike Qt's event queue); it answers on this thread.
+// Created before the link, so the link and its thread are gone before it.
+class FakeServer
 {
 public:
-    explicit FakeServer(TCcfpDataLinkLayers &link) : m_link(link)
+    FakeServer()
     {
+        m_poll.callOnTimeout([this] { answerAll(); });
+    }
+
+    void attach(TCcfpDataLinkLayers &link)
+    {
+        m_link = &link;
         link.OnTransmit = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
-            const Bytes sent(bytes, bytes + count);
-            QMetaObject::invokeMethod(
-                this, [this, sent] { answer(sent); }, Qt::QueuedConnection);
+            std::lock_guard lock(m_lock);
+            m_transmitted.emplace_back(bytes, bytes + count);
         };
+        m_poll.start(1);
     }
 
     std::vector<Bytes> frames;
     int resynchronisations = 0;
 
 private:
+    void answerAll()
+    {
+        std::vector<Bytes> transmitted;
+        {
+            std::lock_guard lock(m_lock);
+            transmitted.swap(m_transmitted);
+        }
+        for (const Bytes &sent : transmitted)
+            answer(sent);
+    }
+
     void answer(const Bytes &sent)
     {
         Bytes reply;
@@ -249,21 +269,28 @@ private:
             reply = {0x00, 0x06};
         }
         if (!reply.empty())
-            m_link.InputBytes(reply.data(), int(reply.size()));
+            m_link->InputBytes(reply.data(), int(reply.size()));
     }
 
-    TCcfpDataLinkLayers &m_link;
+    TCcfpDataLinkLayers *m_link = nullptr;
+    QTimer m_poll;
+    std::mutex m_lock;
+    std::vector<Bytes> m_transmitted;
 };
 
 TEST_F(DataLinkLayersTest, SwitchesModeAfterTheSwitchNduAndStartsAFreshLinkOnReturn)
 {
     TCcfpDefaultModeLayer::Timing timing;
-    timing.StartPauseMs = 0;
+    // The link thread starts at once; it waits this long before its first
+    // transmit, and the first NDU queued below (under the layer's queue lock)
+    // orders the receivers bound here before that transmit.
+    timing.StartPauseMs = 100;
     timing.IdlePollWaitMs = 20;
-    TCcfpDataLinkLayers link(Mode::DefaultMode, timing);
-    FakeServer server(link);
+    FakeServer server;
     std::vector<Mode> modes;
     std::vector<Bytes> sentReports;
+    TCcfpDataLinkLayers link(Mode::DefaultMode, timing);
+    server.attach(link);
     link.OnModeChange = [&](TCcfpDataLinkLayers *, Mode mode) { modes.push_back(mode); };
     link.OnNdu = [&](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
         if (direction == TCcfpDataLinkLayers::Direction::Sent)
