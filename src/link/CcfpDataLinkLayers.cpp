@@ -17,7 +17,19 @@ TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, QObject *parent)
 
 TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaultModeLayer::Timing &timing,
                                          QObject *parent)
+    : TCcfpDataLinkLayers(initialMode, timing, TransmitEvent {}, parent)
+{
+}
+
+TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, TransmitEvent onTransmit, QObject *parent)
+    : TCcfpDataLinkLayers(initialMode, TCcfpDefaultModeLayer::Timing {}, std::move(onTransmit), parent)
+{
+}
+
+TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaultModeLayer::Timing &timing,
+                                         TransmitEvent onTransmit, QObject *parent)
     : QObject(parent),
+      OnTransmit(std::move(onTransmit)),
       m_timing(timing),
       m_commandLayer(std::make_unique<TCcfpCommandModeLayer>()),
       m_dumpLayer(std::make_unique<TCcfpDumpModeLayer>())

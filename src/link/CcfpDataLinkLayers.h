@@ -55,6 +55,12 @@ public:
     explicit TCcfpDataLinkLayers(LinkMode initialMode = DefaultMode, QObject *parent = nullptr);
     TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaultModeLayer::Timing &timing,
                         QObject *parent = nullptr);
+    // OnTransmit is read on the link thread: a receiver given here is in
+    // place before that thread starts. Assigning OnTransmit later races with
+    // the running link; it stays bound until the destructor has joined it.
+    TCcfpDataLinkLayers(LinkMode initialMode, TransmitEvent onTransmit, QObject *parent = nullptr);
+    TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaultModeLayer::Timing &timing,
+                        TransmitEvent onTransmit, QObject *parent = nullptr);
     // Stops and joins the link threads.
     ~TCcfpDataLinkLayers() override;
 

@@ -240,12 +240,15 @@ void TServerSession::BuildLink()
 {
     FreeLink();
     m_events = std::make_unique<TCcfpEventMessages>();
-    if (m_telnet)
-        m_link = std::make_unique<TSimpleDataConnection>();
-    else
-        m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode);
-    m_link->OnTransmit
+    auto transmitPath
         = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
+    if (m_telnet) {
+        m_link = std::make_unique<TSimpleDataConnection>();
+        m_link->OnTransmit = transmitPath;
+    } else {
+        // Bound before the link thread starts, which calls it.
+        m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, transmitPath);
+    }
     m_link->OnNdu
         = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
               const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
@@ -283,7 +286,8 @@ void TServerSession::FreeLink()
     }
     if (!m_link)
         return;
-    m_link->OnTransmit = nullptr;
+    // OnTransmit stays: the link thread may be inside it, and the destructor
+    // joins that thread before anything it uses goes.
     m_link->OnNdu = nullptr;
     m_link->OnModeChange = nullptr;
     m_link->OnProtocolReset = nullptr;

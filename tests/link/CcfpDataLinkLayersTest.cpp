@@ -229,13 +229,19 @@ public:
         m_poll.callOnTimeout([this] { answerAll(); });
     }
 
-    void attach(TCcfpDataLinkLayers &link)
+    // Given to the link's constructor, so it is bound before the link thread
+    // starts.
+    TCcfpDataLinkLayers::TransmitEvent transmitPath()
     {
-        m_link = &link;
-        link.OnTransmit = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
+        return [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
             std::lock_guard lock(m_lock);
             m_transmitted.emplace_back(bytes, bytes + count);
         };
+    }
+
+    void attach(TCcfpDataLinkLayers &link)
+    {
+        m_link = &link;
         m_poll.start(1);
     }
 
@@ -281,15 +287,15 @@ private:
 TEST_F(DataLinkLayersTest, SwitchesModeAfterTheSwitchNduAndStartsAFreshLinkOnReturn)
 {
     TCcfpDefaultModeLayer::Timing timing;
-    // The link thread starts at once; it waits this long before its first
-    // transmit, and the first NDU queued below (under the layer's queue lock)
-    // orders the receivers bound here before that transmit.
+    // The link thread starts at once and waits this long before its first
+    // transmit; the first NDU queued below (under the layer's queue lock)
+    // orders the receivers bound after construction before the NDUs' reports.
     timing.StartPauseMs = 100;
     timing.IdlePollWaitMs = 20;
     FakeServer server;
     std::vector<Mode> modes;
     std::vector<Bytes> sentReports;
-    TCcfpDataLinkLayers link(Mode::DefaultMode, timing);
+    TCcfpDataLinkLayers link(Mode::DefaultMode, timing, server.transmitPath());
     server.attach(link);
     link.OnModeChange = [&](TCcfpDataLinkLayers *, Mode mode) { modes.push_back(mode); };
     link.OnNdu = [&](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
