@@ -24,8 +24,13 @@ ControlHandlers::ControlHandlers(SimServer &server, const QByteArray &password, 
     server.addSecretRequest(Event, EnterPassWordReq);
     server.addHandler(Event, EnterPassWordReq,
                       [this](SimServer &, const QByteArray &ndu) { checkPassword(ndu); });
-    server.setFallbackHandler([this](SimServer &, const QByteArray &ndu) { refuseUnknown(ndu); });
+    server.setFallbackHandler(
+        [this](SimServer &, const QByteArray &ndu) { refuse(CfmOnUnKnownRequest, ndu); });
+    server.setRequestGate([this](SimServer &, const QByteArray &ndu) { return refuseBeforeLogin(ndu); });
     connect(&server, &SimServer::connected, this, &ControlHandlers::askForPassword);
+    // The next client, or the restarted server, asks for the password anew.
+    connect(&server, &SimServer::disconnected, this, [this] { m_loggedIn = false; });
+    connect(&server, &SimServer::restarting, this, [this] { m_loggedIn = false; });
 }
 
 void ControlHandlers::askForPassword()
@@ -53,12 +58,22 @@ void ControlHandlers::checkPassword(const QByteArray &ndu)
     m_server.send(SimServer::makeNdu(Event, EnterPassWordCfm, QByteArray(1, char(status))));
 }
 
-void ControlHandlers::refuseUnknown(const QByteArray &ndu)
+bool ControlHandlers::refuseBeforeLogin(const QByteArray &ndu)
+{
+    // After all tries are used the login stays pending: the server is locked
+    // until the next connection.
+    if (m_loggedIn || (std::uint8_t(ndu[0]) == Event && std::uint8_t(ndu[1]) == EnterPassWordReq))
+        return false;
+    refuse(CfmOnIlLegalRequest, ndu);
+    return true;
+}
+
+void ControlHandlers::refuse(SubEvent refusal, const QByteArray &ndu)
 {
     QByteArray data;
     data.append(char(m_loggedIn ? LoggedIn : LoginPending));
     data.append(ndu.size() > 0 ? ndu[0] : '\0');
     data.append(ndu.size() > 1 ? ndu[1] : '\0');
     data.append('\0');
-    m_server.send(SimServer::makeNdu(Event, CfmOnUnKnownRequest, data));
+    m_server.send(SimServer::makeNdu(Event, refusal, data));
 }

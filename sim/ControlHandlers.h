@@ -8,8 +8,10 @@
 class SimServer;
 
 // The server's Control family: it asks for the password when a client
-// connects, accepts or refuses it with a limited number of tries, and answers
-// every request nobody handles with CfmOnUnKnownRequest.
+// connects, accepts or refuses it with a limited number of tries, refuses
+// every other known request with CfmOnIlLegalRequest until the password is
+// accepted, and answers every request nobody handles with
+// CfmOnUnKnownRequest.
 class ControlHandlers : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,7 @@ public:
         EnterPassWordCfm = 0x23,
         EnterPassWordInd = 0x24,
         EnterPassWordReq = 0x25,
+        CfmOnIlLegalRequest = 0x49,
         CfmOnUnKnownRequest = 0x55,
     };
     enum Status : std::uint8_t { NotAccepted = 0, Accepted = 1, AllTriesUsed = 3 };
@@ -40,7 +43,9 @@ public:
 private:
     void askForPassword();
     void checkPassword(const QByteArray &ndu);
-    void refuseUnknown(const QByteArray &ndu);
+    // The gate of the server: true when it refused the request.
+    bool refuseBeforeLogin(const QByteArray &ndu);
+    void refuse(SubEvent refusal, const QByteArray &ndu);
 
     SimServer &m_server;
     QByteArray m_password;

@@ -17,6 +17,11 @@ void SimServer::setFallbackHandler(Handler handler)
     m_fallback = std::move(handler);
 }
 
+void SimServer::setRequestGate(Gate gate)
+{
+    m_gate = std::move(gate);
+}
+
 void SimServer::addAnswerFault(const AnswerFault &fault)
 {
     m_answerFaults[fault.key()].push_back(fault);
@@ -42,7 +47,9 @@ void SimServer::receiveNdu(const QByteArray &ndu)
     if (ndu.size() < 2)
         return;
     const auto key = std::uint16_t(std::uint8_t(ndu[0]) << 8 | std::uint8_t(ndu[1]));
-    if (const std::optional<AnswerFault> fault = takeAnswerFault(key)) {
+    if (m_gate && m_handlers.count(key) && m_gate(*this, ndu)) {
+        // Refused: the gate has answered.
+    } else if (const std::optional<AnswerFault> fault = takeAnswerFault(key)) {
         m_holding = true;
         dispatch(key, ndu);
         m_holding = false;

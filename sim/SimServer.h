@@ -32,6 +32,11 @@ public:
     void addHandler(std::uint8_t event, std::uint8_t subEvent, Handler handler);
     // Called for requests no handler knows.
     void setFallbackHandler(Handler handler);
+    // Asked first for every request a handler knows: returns true when it
+    // refused the request itself (the login is pending). A refused request
+    // reaches neither its handler nor its answer faults.
+    using Gate = std::function<bool(SimServer &server, const QByteArray &ndu)>;
+    void setRequestGate(Gate gate);
     // Faults of one request kind apply in the order they were added: a
     // fault limited to N requests gives way to the next one after them.
     void addAnswerFault(const AnswerFault &fault);
@@ -84,6 +89,7 @@ private:
     std::map<std::uint16_t, Handler> m_handlers;
     std::set<std::uint16_t> m_secretRequests;
     Handler m_fallback;
+    Gate m_gate;
     std::map<std::uint16_t, std::deque<AnswerFault>> m_answerFaults;
     // While a faulty request is handled, what the handler sends is held here.
     bool m_holding = false;

@@ -14,6 +14,19 @@ QByteArray Hex(const char *hex)
     return QByteArray::fromHex(hex);
 }
 
+const QByteArray Accepted = Hex("20230100"
+                                "01");
+const QByteArray NotAccepted = Hex("20230100"
+                                   "00");
+const QByteArray AllTriesUsed = Hex("20230100"
+                                    "03");
+const QByteArray RightPassword = Hex("20250500"
+                                     "70773132"
+                                     "00");
+const QByteArray WrongPassword = Hex("20250500"
+                                     "70773133"
+                                     "00");
+
 // A server with the handlers under test, collecting what it sends.
 class SimHandlersTest : public ::testing::Test
 {
@@ -30,24 +43,17 @@ protected:
         return sent.size() == 1 ? sent.front() : QByteArray("not one answer");
     }
 
+    void logIn()
+    {
+        server.clientConnected();
+        ASSERT_EQ(exchange(RightPassword), Accepted);
+    }
+
     SimServer server;
     ControlHandlers *control = new ControlHandlers(server, "pw12");
     CommandModeHandlers *commands = new CommandModeHandlers(server);
     QList<QByteArray> sent;
 };
-
-const QByteArray Accepted = Hex("20230100"
-                                "01");
-const QByteArray NotAccepted = Hex("20230100"
-                                   "00");
-const QByteArray AllTriesUsed = Hex("20230100"
-                                    "03");
-const QByteArray RightPassword = Hex("20250500"
-                                     "70773132"
-                                     "00");
-const QByteArray WrongPassword = Hex("20250500"
-                                     "70773133"
-                                     "00");
 
 } // namespace
 
@@ -129,6 +135,40 @@ TEST_F(SimHandlersTest, UnknownRequestsAreRefusedWithTheirCodes)
                   "01202300"));
 }
 
+TEST_F(SimHandlersTest, KnownRequestsWaitForTheLogin)
+{
+    // "echo " to the command interpreter, which this server knows.
+    const QByteArray echo = Hex("31200600"
+                                "6563686f2000");
+    const QByteArray illegalBeforeLogin = Hex("20490400"
+                                              "00312000");
+    const QByteArray prompt = Hex("31200500"
+                                  "0d0a3e2000");
+    server.clientConnected();
+    EXPECT_EQ(exchange(echo), illegalBeforeLogin);
+    EXPECT_EQ(exchange(WrongPassword), NotAccepted);
+    EXPECT_EQ(exchange(echo), illegalBeforeLogin);
+    EXPECT_EQ(exchange(RightPassword), Accepted);
+    EXPECT_EQ(exchange(echo), prompt);
+
+    // A new client logs in again; a refusal does not use up an answer fault.
+    server.addAnswerFault(*AnswerFault::parse("31:20:silent:1", nullptr));
+    server.clientDisconnected();
+    server.clientConnected();
+    EXPECT_EQ(exchange(echo), illegalBeforeLogin);
+    EXPECT_EQ(exchange(RightPassword), Accepted);
+    EXPECT_EQ(exchange(echo), QByteArray("not one answer"));
+    EXPECT_EQ(exchange(echo), prompt);
+
+    // Once all tries are used the server stays locked.
+    server.restart();
+    server.clientConnected();
+    for (int i = 0; i < ControlHandlers::DefaultTryLimit; ++i)
+        exchange(WrongPassword);
+    EXPECT_EQ(exchange(RightPassword), AllTriesUsed);
+    EXPECT_EQ(exchange(echo), illegalBeforeLogin);
+}
+
 TEST_F(SimHandlersTest, RecordFileMasksThePassword)
 {
     QTemporaryDir dir;
@@ -144,6 +184,7 @@ TEST_F(SimHandlersTest, RecordFileMasksThePassword)
 
 TEST_F(SimHandlersTest, CommandLinesGetTextAnswers)
 {
+    logIn();
     struct Case
     {
         QByteArray request;
@@ -167,6 +208,7 @@ TEST_F(SimHandlersTest, CommandLinesGetTextAnswers)
 
 TEST_F(SimHandlersTest, LongAnswersAreSplitIntoTexts)
 {
+    logIn();
     const QByteArray line = "echo " + QByteArray(3000, 'x');
     sent.clear();
     server.receiveNdu(SimServer::makeNdu(0x31, 0x20, line + '\0'));
