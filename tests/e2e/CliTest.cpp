@@ -120,6 +120,39 @@ TEST_F(CliTest, WrongPasswordIsReportedAsTheWindowsDo)
     EXPECT_TRUE(run.out.isEmpty());
 }
 
+TEST_F(CliTest, CommunicationTestPassesOnlyAfterTheLogin)
+{
+    const quint16 port = m_sim.startTcp({"--password", "secret"});
+    ASSERT_NE(port, 0);
+    const struct
+    {
+        QByteArray password;
+        int exitCode;
+    } cases[] = {{"wrong", LoginRefused}, {"secret", Success}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password.constData());
+        const QString path = m_dir.filePath("pw");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.password + '\n');
+        file.close();
+        const CliRun run = runCli(
+            telnet(port) + QStringList {"datetime", "--verbose", "--password-file", path}, QString());
+        EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
+        // The server answers nothing but the login before the password is accepted.
+        EXPECT_EQ(run.err.contains("\nCommunication test passed.\n"), c.exitCode == Success)
+            << qPrintable(run.err);
+        // Verbose: the session's trace lines come between the progress lines.
+        if (c.exitCode == LoginRefused) {
+            EXPECT_TRUE(run.err.contains("\nhalvo-cli: Password not accepted!\n")) << qPrintable(run.err);
+        } else {
+            const qsizetype accepted = run.err.indexOf("\nPassword accepted!\n");
+            EXPECT_GE(accepted, 0) << qPrintable(run.err);
+            EXPECT_GT(run.err.indexOf("\nCommunication test passed.\n"), accepted) << qPrintable(run.err);
+        }
+    }
+}
+
 TEST_F(CliTest, PasswordFileWinsAndIsNeverPrinted)
 {
     const quint16 port = m_sim.startTcp({"--password", "fromfile"});

@@ -5,9 +5,10 @@
 
 namespace {
 
+constexpr std::uint8_t Control = 0x20;
+constexpr std::uint8_t CfmOnIlLegalRequest = 0x49;
 constexpr std::uint8_t SystemOptions = 0x24;
 constexpr std::uint8_t DateAndTimeReadReq = 0x2D;
-constexpr const char *Password = "pw-1234";
 
 // The communication test run by the session against the simulator's login:
 // the statuses the password confirms set, and how the test ends.
@@ -19,7 +20,7 @@ protected:
     // and starts the communication test.
     bool start(const QStringList &simArguments, QList<QByteArray> passwords)
     {
-        if (!connectToSim(QStringList {"--password", Password} + simArguments))
+        if (!connectToSim(QStringList {"--password", LoginPassword} + simArguments))
             return false;
         const auto answer = [this, passwords] {
             session->SendPassword(passwords[std::min<qsizetype>(tries++, passwords.size() - 1)]);
@@ -60,9 +61,9 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
         int finalStatus;
     };
     const Case cases[] = {
-        {"right password", {Password}, {TStartupTest::PasswordAccepted}, TStartupTest::Answered},
+        {"right password", {LoginPassword}, {TStartupTest::PasswordAccepted}, TStartupTest::Answered},
         {"wrong, then right",
-         {"wrong", Password},
+         {"wrong", LoginPassword},
          {TStartupTest::PasswordRejected, TStartupTest::PasswordAccepted},
          TStartupTest::Answered},
         {"wrong every time",
@@ -77,11 +78,11 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
         finalStatus = -1;
         notifications.clear();
         sent.clear();
-        // The first date and time read goes unanswered, so the test is still
-        // running when the password is answered; with no right password none
-        // is ever answered.
-        const QString fault = c.finalStatus == TStartupTest::Answered ? "24:2D:silent:1" : "24:2D:silent";
-        ASSERT_TRUE(start({"--answer-fault", fault}, c.passwords));
+        received.clear();
+        // The server refuses the date and time read while the password is
+        // pending, so the test is still running when the password is
+        // answered; with no right password it is never answered.
+        ASSERT_TRUE(start({}, c.passwords));
         ASSERT_TRUE(waitFor([&] { return !session->IsCommunicationTestRunning(); }, 10000));
         EXPECT_EQ(statuses, c.statuses);
         EXPECT_EQ(finalStatus, c.finalStatus);
@@ -93,6 +94,7 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
             // Sent again at once when the password is accepted.
             EXPECT_GE(countOf(sent, SystemOptions, DateAndTimeReadReq), 2);
         }
+        EXPECT_GE(countOf(received, Control, CfmOnIlLegalRequest), 1);
         session.reset();
         sim.stop();
     }
@@ -102,7 +104,7 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
 // period with the status NoAnswer, until the test is cancelled.
 TEST_F(CommunicationTestTest, SilentServerIsAskedAgainUntilCancelled)
 {
-    ASSERT_TRUE(start({"--mute-after", "0"}, {Password}));
+    ASSERT_TRUE(start({"--mute-after", "0"}, {LoginPassword}));
     ASSERT_TRUE(waitFor([&] { return countOf(sent, SystemOptions, DateAndTimeReadReq) >= 2; },
                         TStartupTest::ResendPeriodMs + 3000));
     EXPECT_EQ(testStatus(), TStartupTest::NoAnswer);

@@ -161,7 +161,7 @@ TEST_F(JobAnswerFaultsTest, LateConfirmIsNotTakenByALaterWait)
         results.clear();
         sent.clear();
         received.clear();
-        ASSERT_TRUE(connectToSim({"--answer-fault", c.fault}));
+        ASSERT_TRUE(connectAndLogIn({"--answer-fault", c.fault}));
         ASSERT_TRUE(run({ScriptJob::readPrefix(c.waitMs), ScriptJob::pause(c.pauseMs),
                          ScriptJob::writePrefix("9"), ScriptJob::readPrefix()},
                         c.waitMs + c.pauseMs + 5000));
@@ -180,7 +180,7 @@ TEST_F(JobAnswerFaultsTest, LateConfirmIsNotTakenByALaterWait)
 // after the pause nor the read after that.
 TEST_F(JobAnswerFaultsTest, DoubledConfirmDoesNotAnswerALaterRequest)
 {
-    ASSERT_TRUE(connectToSim({"--answer-fault", "24:21:twice:1"}));
+    ASSERT_TRUE(connectAndLogIn({"--answer-fault", "24:21:twice:1"}));
     ASSERT_TRUE(run({ScriptJob::readPrefix(), ScriptJob::pause(300), ScriptJob::writePrefix("5"),
                      ScriptJob::readPrefix()}));
     EXPECT_EQ(results, (std::vector<std::string> {"0", "paused", "written", "5"}));
@@ -196,7 +196,7 @@ TEST_F(JobAnswerFaultsTest, BurstSeriesIsFullyReceived)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[installation]\nshelves=8\n");
     file.close();
-    ASSERT_TRUE(connectToSim({"--config", config, "--answer-fault", "24:32:burst"}));
+    ASSERT_TRUE(connectAndLogIn({"--config", config, "--answer-fault", "24:32:burst"}));
     ASSERT_TRUE(run({ScriptJob::readSystemInformation(8), ScriptJob::readPrefix()}));
     EXPECT_EQ(results, (std::vector<std::string> {"1 2 3 4 5 6 7 8", "0"}));
 }

@@ -54,6 +54,21 @@ protected:
         return session->Open(connection) == TServerSession::OpenResult::Opened;
     }
 
+    // Connects and logs in: the server serves nothing else before.
+    bool connectAndLogIn(const QStringList &simArguments)
+    {
+        loggedIn = false;
+        if (!connectToSim(QStringList {"--password", LoginPassword} + simArguments))
+            return false;
+        QObject::connect(session.get(), &TServerSession::passwordNeeded, session.get(),
+                         [this] { session->SendPassword(LoginPassword); });
+        QObject::connect(session.get(), &TServerSession::loginResult, session.get(),
+                         [this](TServerSession::LoginOutcome outcome, int) {
+                             loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
+                         });
+        return waitFor([this] { return loggedIn; });
+    }
+
     // NDUs of one (event, sub-event) seen so far.
     static int countOf(const QList<QByteArray> &ndus, std::uint8_t event, std::uint8_t subEvent)
     {
@@ -63,10 +78,12 @@ protected:
     }
 
     static constexpr int NoTimerMs = 3600 * 1000;
+    static constexpr const char *LoginPassword = "pw-1234";
 
     SimProcess sim;
     std::unique_ptr<TServerSession> session;
     QList<QByteArray> sent;
     QList<QByteArray> received;
     std::vector<Notification> notifications;
+    bool loggedIn = false;
 };
