@@ -176,7 +176,7 @@ TEST_F(CliTest, PasswordFileWinsAndIsNeverPrinted)
 
 TEST_F(CliTest, ServerThatStopsAnsweringEndsWithTheTimeoutCode)
 {
-    // Answers the password, then nothing more.
+    // Answers the first request, then nothing more.
     const quint16 port = m_sim.startTcp({"--mute-after", "1"});
     ASSERT_NE(port, 0);
     const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
