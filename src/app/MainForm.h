@@ -134,6 +134,7 @@ private:
     void LoadConnectionStore();
     void SelectCurrentConnection();
     bool ShowWelcome();
+    bool DialModem();
     void StartCommunicationTest();
     void FlashTaskbarButton();
 

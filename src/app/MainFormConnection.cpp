@@ -17,6 +17,8 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include <memory>
+
 bool TMainForm::ShowWelcome()
 {
     TStartupForm welcome(this);
@@ -89,32 +91,16 @@ TMainForm::ConnectResult TMainForm::ConnectOnce()
     ConnectResult result = Connected;
     switch (m_connection.ConnectionType) {
     case ConnectionType::NullModemCable:
+    case ConnectionType::Modem:
         if (!OpenComPort(m_connection.ComPort)) {
             result = NotAvailable;
             break;
         }
         m_session.SetDTR(true);
         m_session.SetRTS(true);
-        break;
-    case ConnectionType::Modem: {
-        if (!OpenComPort(m_connection.ComPort)) {
-            result = NotAvailable;
-            break;
-        }
-        m_session.SetDTR(true);
-        m_session.SetRTS(true);
-        auto *dialer = new TDialerForm(this);
-        m_dialer = dialer;
-        dialer->SetTransmit([this](const QByteArray &bytes) { SendBytes(bytes); });
-        dialer->LoadRecord(m_connection);
-        m_session.SetReceiveDiverted(true);
-        const bool dialed = dialer->exec() == QDialog::Accepted;
-        m_session.SetReceiveDiverted(false);
-        delete dialer;
-        if (!dialed)
+        if (m_connection.ConnectionType == ConnectionType::Modem && !DialModem())
             result = NotDetected;
         break;
-    }
     case ConnectionType::Telnet:
         if (!OpenTelnet(m_connection.IpAddress, m_connection.TcpPort))
             result = NotAvailable;
@@ -127,6 +113,20 @@ TMainForm::ConnectResult TMainForm::ConnectOnce()
         LogSerialMonitorInfo(Tr("Detecting Halvo..."));
     CloseWaitMessage();
     return result;
+}
+
+// The dialer talks to the modem over the open port; received bytes go to it
+// alone until it closes.
+bool TMainForm::DialModem()
+{
+    const auto dialer = std::make_unique<TDialerForm>(this);
+    m_dialer = dialer.get();
+    dialer->SetTransmit([this](const QByteArray &bytes) { SendBytes(bytes); });
+    dialer->LoadRecord(m_connection);
+    m_session.SetReceiveDiverted(true);
+    const bool dialed = dialer->exec() == QDialog::Accepted;
+    m_session.SetReceiveDiverted(false);
+    return dialed;
 }
 
 bool TMainForm::ConnectWithRetry()
