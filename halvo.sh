@@ -10,8 +10,8 @@ ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc)}
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-qpa-plugins libgl-dev
+  g++ cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
   libtelnet-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -32,10 +32,19 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ccache, when present, makes repeated builds (and the three test builds of
+# the same sources) cheap; paths under the checkout are hashed relatively, so
+# another clone shares the cache.
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+fi
+
 configure_and_build() { # dir, extra cmake args...
   local dir=$1
   shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${LAUNCHER[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -62,13 +71,13 @@ case "${1:-}" in
       -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     # Thread sanitizer over the threaded link and job tests only.
-    cmake -S "$ROOT" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=thread \
+    cmake -S "$ROOT" -B build-tsan -G Ninja "${LAUNCHER[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=thread \
       -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-tsan -j "$JOBS" --target halvo_tsan_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp" \
       run_tests build-tsan -L tsan
     # A brief libFuzzer run over the event decoders (clang, instrumented libraries).
-    cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
+    cmake -S "$ROOT" -B build-fuzz -G Ninja "${LAUNCHER[@]}" -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target event_decode_fuzz
     # New inputs go to build-fuzz/corpus; the checked-in seeds are only read.
