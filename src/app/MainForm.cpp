@@ -2,6 +2,8 @@
 
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
+#include "pages/SystemConfigurationPage.h"
+#include "pages/TracePage.h"
 #include "transport/DataFolder.h"
 #include "transport/SettingsFile.h"
 #include "transport/UserSettings.h"
@@ -16,22 +18,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcMainForm, "halvo.app")
 
 TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timings, QWidget *parent)
-    : QMainWindow(parent), m_switches(switches), m_timings(timings)
+    : QMainWindow(parent),
+      m_switches(switches),
+      m_timings(timings),
+      m_handlers([this](const QString &text) { ShowStatusMessage(text, ToBoth); })
 {
     setObjectName("MainForm");
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -115,26 +116,20 @@ void TMainForm::CreatePages()
 {
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
-
-    tsSystemConfiguration = new QWidget(PageControl);
-    tsSystemConfiguration->setObjectName("tsSystemConfiguration");
-    lblSystemConfiguration_CurrentTime = new QLabel(tsSystemConfiguration);
-    lblSystemConfiguration_CurrentTime->setObjectName("lblSystemConfiguration_CurrentTime");
-    auto *systemLayout = new QVBoxLayout(tsSystemConfiguration);
-    systemLayout->addWidget(lblSystemConfiguration_CurrentTime);
-    systemLayout->addStretch();
-    PageControl->addTab(tsSystemConfiguration, Tr("System Configuration"));
-
-    tsTrace = new QWidget(PageControl);
-    tsTrace->setObjectName("tsTrace");
-    reTrace = new QPlainTextEdit(tsTrace);
-    reTrace->setObjectName("reTrace");
-    reTrace->setReadOnly(true);
-    auto *traceLayout = new QVBoxLayout(tsTrace);
-    traceLayout->addWidget(reTrace);
-    PageControl->addTab(tsTrace, Tr("Trace"));
-
+    RegisterControlHandlers();
+    m_handlers.SetFamily<TSystemOptionsEventGateway>(QStringLiteral("ProcessSystemOptionsNdu"),
+                                                     TEventHandlers::Unlisted::Ignored);
+    tsSystemConfiguration = new TSystemConfigurationPage(*this, PageControl);
+    AddPage(tsSystemConfiguration);
+    tsTrace = new TTracePage(*this, PageControl);
+    AddPage(tsTrace);
     setCentralWidget(PageControl);
+}
+
+void TMainForm::AddPage(TPage *page)
+{
+    m_pages.push_back(page);
+    PageControl->addTab(page, page->Caption());
 }
 
 void TMainForm::CreateMonitors()
@@ -295,13 +290,12 @@ void TMainForm::ShowStatusMessage(const QString &text, int flags)
 
 void TMainForm::AddTraceLine(const QString &text)
 {
-    reTrace->appendPlainText(text);
-    reTrace->verticalScrollBar()->setValue(reTrace->verticalScrollBar()->maximum());
+    tsTrace->AddTraceLine(text);
 }
 
 QString TMainForm::TraceText() const
 {
-    return reTrace->toPlainText();
+    return tsTrace->Text();
 }
 
 void TMainForm::LogSerialMonitorInfo(const QString &text)
@@ -330,7 +324,8 @@ void TMainForm::ResetApplication()
 {
     ShowStatusMessage(Tr("Resetting Application..."), ToStatusBar);
     MainStatusBar->setIdleText(QString());
-    lblSystemConfiguration_CurrentTime->clear();
+    for (TPage *page : m_pages)
+        page->Reset();
 }
 
 void TMainForm::InitCcfpStartSettings()

@@ -4,6 +4,8 @@
 #include "events/DecodedEvent.h"
 #include "foundation/ShutdownGuard.h"
 #include "link/EventNdu.h"
+#include "pages/PageHost.h"
+#include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "transport/ConnectionConfig.h"
 
@@ -12,17 +14,19 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
 class QAction;
-class QLabel;
-class QPlainTextEdit;
 class QTabWidget;
 class TDialerForm;
 class TEnterPasswordForm;
 class TMainStatusBar;
 class TNduMonitorForm;
+class TPage;
+class TSystemConfigurationPage;
+class TTracePage;
 class TSerialMonitorForm;
 class TWaitForm;
 
@@ -40,10 +44,10 @@ struct TMainFormTimings
 
 // The application's main window and its controller: chooses and opens the
 // connection through the server session, runs the communication test and
-// login, hands every received event to its family's handler, and closes
-// everything down in order at the end. All of it runs on the user-interface
-// thread; the session carries bytes and NDUs between threads.
-class TMainForm : public QMainWindow
+// login, hosts the pages (which register their own event handlers), and
+// closes everything down in order at the end. All of it runs on the
+// user-interface thread; the session carries bytes and NDUs between threads.
+class TMainForm : public QMainWindow, public TPageHost
 {
     Q_OBJECT
 
@@ -51,7 +55,6 @@ public:
     using Timings = TMainFormTimings;
 
     enum ConnectResult { Connected = 0, NotAvailable = 1, NotDetected = 2 };
-    enum ShowFlags { ToStatusBar = 1, ToTrace = 2, ToBoth = 3 };
     enum LinkModeNumber { DefaultModeNumber = 0, CommandModeNumber = 1, DumpModeNumber = 2 };
 
     static constexpr const char *DefaultConnectionName = "- Default Connection -";
@@ -72,8 +75,8 @@ public:
     // does; the window's close handler runs it once.
     void Shutdown();
 
-    void ShowStatusMessage(const QString &text, int flags);
-    void AddTraceLine(const QString &text);
+    void ShowStatusMessage(const QString &text, int flags) override;
+    void AddTraceLine(const QString &text) override;
     void LogSerialMonitorInfo(const QString &text);
     void ShowWaitMessage(const QString &text);
     void CloseWaitMessage();
@@ -81,7 +84,7 @@ public:
     void InitCcfpStartSettings();
     void RequestSystemInformation();
     // The one path requests take to the server; nothing goes out offline.
-    void SendNdu(TEventNduPtr request);
+    void SendNdu(TEventNduPtr request) override;
 
     // Connection control.
     bool ChooseConnection();
@@ -108,7 +111,8 @@ public:
     void ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> &event);
     void ProcessJobNotification(int number, int code, int value);
 
-    TServerSession &Session() { return m_session; }
+    TServerSession &Session() override { return m_session; }
+    TEventHandlers &EventHandlers() override { return m_handlers; }
     const TConnectionData &CurrentConnection() const { return m_connection; }
     TConnectionConfig &ConnectionStore() { return m_store; }
     QString DataFolder() const { return m_dataFolder; }
@@ -149,12 +153,9 @@ private:
     void TelnetSocketAssumedDead();
     void ConnectionLost();
 
-    void ProcessControlNdu(const TDecodedEvent &event);
-    void ProcessCommandModeNdu(const TDecodedEvent &event);
-    void ProcessSystemOptionsNdu(const TDecodedEvent &event);
-    // Runs a family handler inside its error guard.
-    using FamilyHandler = void (TMainForm::*)(const TDecodedEvent &);
-    void Guarded(const char *name, const TDecodedEvent &event, FamilyHandler handler);
+    void AddPage(TPage *page);
+    // The Control family: the login handshake and refused requests.
+    void RegisterControlHandlers();
     void PromptPassword();
     void SendPassword(const QByteArray &password);
 
@@ -167,6 +168,7 @@ private:
     const TCommandLineSwitches m_switches;
     const Timings m_timings;
     TServerSession m_session;
+    TEventHandlers m_handlers;
     TConnectionConfig m_store;
     TConnectionData m_connection;
     QString m_titleBase;
@@ -178,10 +180,9 @@ private:
     TShutdownGuard m_killGuard;
 
     QTabWidget *PageControl = nullptr;
-    QWidget *tsSystemConfiguration = nullptr;
-    QLabel *lblSystemConfiguration_CurrentTime = nullptr;
-    QWidget *tsTrace = nullptr;
-    QPlainTextEdit *reTrace = nullptr;
+    std::vector<TPage *> m_pages;
+    TSystemConfigurationPage *tsSystemConfiguration = nullptr;
+    TTracePage *tsTrace = nullptr;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
     QAction *actExit = nullptr;

@@ -6,22 +6,9 @@
 #include "widgets/EnterPasswordForm.h"
 #include "widgets/NduMonitorForm.h"
 
-#include <QLabel>
-#include <QLocale>
-
 #include <span>
-#include <stdexcept>
 
 namespace {
-
-// A family handler met a sub-event it does not know.
-class ESubEventNotSupported : public std::runtime_error
-{
-public:
-    ESubEventNotSupported() : std::runtime_error(Tr("SubEvent not supported!").toStdString()) { }
-};
-
-enum FamilyCode : std::uint8_t { ControlEvent = 0x20, SystemOptionsEvent = 0x24, CommandModeEvent = 0x31 };
 
 // The format is a translated text with three "0x%.2X".
 QString RefusalLine(const QString &format, const TRefusedRequest &refused)
@@ -51,43 +38,20 @@ void TMainForm::ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> 
             ShowStatusMessage(Tr("Application Error -> ") + event->ErrorText, ToBoth);
             return;
         }
-        switch (event->Event) {
-        case ControlEvent:
-            Guarded("ProcessControlNdu", *event, &TMainForm::ProcessControlNdu);
-            break;
-        case CommandModeEvent:
-            Guarded("ProcessCommandModeNdu", *event, &TMainForm::ProcessCommandModeNdu);
-            break;
-        case SystemOptionsEvent:
-            Guarded("ProcessSystemOptionsNdu", *event, &TMainForm::ProcessSystemOptionsNdu);
-            break;
-        default:
-            // The other families reach only the jobs and the monitors.
-            break;
-        }
+        m_handlers.Dispatch(*event);
     } catch (const std::exception &error) {
         ShowStatusMessage(
             Tr("Application Error -> OnNduTxRx Exception: ") + QString::fromLocal8Bit(error.what()), ToBoth);
     }
 }
 
-void TMainForm::Guarded(const char *name, const TDecodedEvent &event, FamilyHandler handler)
+void TMainForm::RegisterControlHandlers()
 {
-    try {
-        (this->*handler)(event);
-    } catch (const std::exception &error) {
-        const QString subEvent = QStringLiteral("%1").arg(event.SubEvent, 2, 16, QChar('0')).toUpper();
-        ShowStatusMessage(QStringLiteral("%1 Exception (SubEvent 0x%2): %3")
-                              .arg(QLatin1String(name), subEvent, QString::fromStdString(error.what())),
-                          ToBoth);
-    }
-}
-
-void TMainForm::ProcessControlNdu(const TDecodedEvent &event)
-{
-    if (const auto *confirm = event.As<TEnterPassWordCfm>()) {
-        // The communication test takes its state from the same confirm.
-        switch (confirm->Status) {
+    m_handlers.SetFamily<TControlEventGateway>(QStringLiteral("ProcessControlNdu"),
+                                               TEventHandlers::Unlisted::NotSupported);
+    // The communication test takes its state from the same confirm.
+    m_handlers.On<TEnterPassWordCfm>(this, [this](const TEnterPassWordCfm &confirm) {
+        switch (confirm.Status) {
         case TEnterPassWordCfm::NotAccepted:
             AddTraceLine(Tr("Password not accepted!"));
             PromptPassword();
@@ -103,20 +67,21 @@ void TMainForm::ProcessControlNdu(const TDecodedEvent &event)
             AddTraceLine(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status"));
             break;
         }
-    } else if (event.As<TEnterPassWordInd>()) {
+    });
+    m_handlers.On<TEnterPassWordInd>(this, [this](const TEnterPassWordInd &) {
         AddTraceLine(Tr("Password needed!"));
         PromptPassword();
-    } else if (const auto *illegal = event.As<TCfmOnIlLegalRequest>()) {
+    });
+    m_handlers.On<TCfmOnIlLegalRequest>(this, [this](const TCfmOnIlLegalRequest &illegal) {
         AddTraceLine(RefusalLine(
             Tr("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
-            *illegal));
-    } else if (const auto *unknown = event.As<TCfmOnUnKnownRequest>()) {
+            illegal));
+    });
+    m_handlers.On<TCfmOnUnKnownRequest>(this, [this](const TCfmOnUnKnownRequest &unknown) {
         AddTraceLine(RefusalLine(
             Tr("Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
-            *unknown));
-    } else {
-        throw ESubEventNotSupported();
-    }
+            unknown));
+    });
 }
 
 // The prompt never blocks the NDU's delivery: the answer arrives later as
@@ -132,23 +97,6 @@ void TMainForm::SendPassword(const QByteArray &password)
         m_session.SendPassword(password);
     } catch (const std::exception &error) {
         ShowStatusMessage(QString::fromStdString(error.what()), ToBoth);
-    }
-}
-
-void TMainForm::ProcessCommandModeNdu(const TDecodedEvent &event)
-{
-    const auto *text = event.As<TTxtString>();
-    if (!text)
-        throw ESubEventNotSupported();
-    AddTraceLine(text->Text.toQString());
-}
-
-// Only the current time for now; the rest of the family is the jobs'.
-void TMainForm::ProcessSystemOptionsNdu(const TDecodedEvent &event)
-{
-    if (const auto *time = event.As<TDateAndTimeReadCfm>()) {
-        lblSystemConfiguration_CurrentTime->setText(
-            Tr("Current Time: %s").replace("%s", QLocale().toString(time->DateTime, QLocale::ShortFormat)));
     }
 }
 
