@@ -49,7 +49,7 @@ TConnectionController::TConnectionController(QObject *parent)
 
 TConnectionController::~TConnectionController()
 {
-    m_stepTimer.stop();
+    stopStep();
     dropPort();
     m_droppedPort.reset();
 }
@@ -72,7 +72,7 @@ std::unique_ptr<TConnectionPort> TConnectionController::MakePort(const TConnecti
 
 void TConnectionController::Connect(const TConnectionData &connection)
 {
-    m_stepTimer.stop();
+    stopStep();
     dropPort();
     m_connection = connection;
     m_attempt = 0;
@@ -94,7 +94,7 @@ void TConnectionController::Cancel()
     case State::Connecting:
     case State::Reconnecting: {
         const bool reconnecting = m_state == State::Reconnecting;
-        m_stepTimer.stop();
+        stopStep();
         dropPort();
         m_attempt = 0;
         setState(State::Disconnected,
@@ -250,7 +250,7 @@ void TConnectionController::nextAttempt()
 // the modem, the lines and the port, each with its wait.
 void TConnectionController::closeLine(std::function<void()> done)
 {
-    m_stepTimer.stop();
+    stopStep();
     m_session.FreeLink();
     m_session.SetReceiveDiverted(false);
     const bool lines = m_port && m_port->HasControlLines();
@@ -263,12 +263,15 @@ void TConnectionController::closeLine(std::function<void()> done)
             m_port->SetControlLines(false);
         after(lines ? m_closeTiming.LinesDownWaitMs : 0, closePort);
     };
-    if (m_port && m_port->IsOpen() && m_port->NeedsDialing()) {
+    const bool modem = m_port && m_port->IsOpen() && m_port->NeedsDialing();
+    afterQueuedWrites([this, modem, lowerLines] {
+        if (!modem) {
+            lowerLines();
+            return;
+        }
         hangUpModem();
         after(m_closeTiming.HangUpWaitMs, lowerLines);
-        return;
-    }
-    lowerLines();
+    });
 }
 
 // The one place the modem is hung up: before the lines drop and the port
@@ -298,6 +301,30 @@ void TConnectionController::after(int milliseconds, std::function<void()> step)
 {
     m_nextStep = std::move(step);
     m_stepTimer.start(std::max(milliseconds, 0));
+}
+
+// After what is already queued on this thread: the port writes the link
+// threads handed over before they were joined.
+void TConnectionController::afterQueuedWrites(std::function<void()> step)
+{
+    m_stepTimer.stop();
+    m_nextStep = std::move(step);
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial = ++m_stepSerial] {
+            if (serial != m_stepSerial)
+                return;
+            if (const auto next = std::exchange(m_nextStep, nullptr))
+                next();
+        },
+        Qt::QueuedConnection);
+}
+
+void TConnectionController::stopStep()
+{
+    m_stepTimer.stop();
+    m_nextStep = nullptr;
+    ++m_stepSerial;
 }
 
 void TConnectionController::failConnect(ConnectFailure failure, const QString &text)

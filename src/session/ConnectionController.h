@@ -141,6 +141,8 @@ private:
     void hangUpModem();
     void dropPort();
     void after(int milliseconds, std::function<void()> step);
+    void afterQueuedWrites(std::function<void()> step);
+    void stopStep();
     void failConnect(ConnectFailure failure, const QString &text);
     bool linkUp() const;
 
@@ -159,4 +161,6 @@ private:
     // cancels the step.
     QTimer m_stepTimer;
     std::function<void()> m_nextStep;
+    // Tells a queued step from a later one.
+    unsigned m_stepSerial = 0;
 };

@@ -142,7 +142,10 @@ TEST_F(ConnectionControllerSimTest, ModemIsDialedThenTheLinkComesUpAndItIsHungUp
     sent.clear();
     controller->Disconnect();
     ASSERT_TRUE(waitFor([this] { return reached(State::Disconnected); }));
-    EXPECT_EQ(sent, QByteArray(TConnectionController::ModemHangUpCommand)) << "nothing but the hang-up";
+    // Frames the link handed over before it went are on the line before the
+    // hang-up, never after it.
+    EXPECT_TRUE(sent.endsWith(TConnectionController::ModemHangUpCommand)) << sent.toHex().toStdString();
+    EXPECT_EQ(sent.count(TConnectionController::ModemHangUpCommand), 1);
 }
 
 TEST_F(ConnectionControllerSimTest, ATelnetConnectThatHangsIsCancelledByTheUser)
