@@ -1,4 +1,5 @@
 #include "ServerSession.h"
+#include "ConnectionPort.h"
 #include "foundation/Translation.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobNotification.h"
@@ -94,9 +95,29 @@ bool TServerSession::OpenTelnet(const TConnectionData &connection)
     return true;
 }
 
+void TServerSession::AttachPort(TConnectionPort *port)
+{
+    Close();
+    m_port = port;
+    m_port->OnReceive = [this](QByteArray bytes) { receiveBytes(bytes); };
+    m_port->OnLost = [this] { reportLost(); };
+}
+
+void TServerSession::DetachPort()
+{
+    if (!m_port)
+        return;
+    FreeLink();
+    ++m_openCount;
+    m_port->OnReceive = nullptr;
+    m_port->OnLost = nullptr;
+    m_port = nullptr;
+}
+
 void TServerSession::Close()
 {
     FreeLink();
+    DetachPort();
     if (IsSerialOpen()) {
         SetDTR(false);
         SetRTS(false);
@@ -182,7 +203,7 @@ void TServerSession::SendBytes(const QByteArray &bytes)
 
 bool TServerSession::IsOpen() const
 {
-    return IsSerialOpen() || IsTelnetConnected();
+    return IsSerialOpen() || IsTelnetConnected() || (m_port && m_port->IsOpen());
 }
 
 QString TServerSession::Description(const TConnectionData &connection)
@@ -242,7 +263,9 @@ void TServerSession::BuildLink()
     m_events = std::make_unique<TCcfpEventMessages>();
     auto transmitPath
         = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
-    if (m_telnet) {
+    if (m_port) {
+        m_link = m_port->CreateLink(transmitPath);
+    } else if (m_telnet) {
         m_link = std::make_unique<TSimpleDataConnection>();
         m_link->OnTransmit = transmitPath;
     } else {
@@ -261,7 +284,7 @@ void TServerSession::BuildLink()
                                      &m_events->gateway()};
     m_jobs = new TJobHost(connection, this);
     connect(m_jobs, &TJobHost::notification, this, &TServerSession::relayNotification);
-    if (m_telnet) {
+    if (m_port ? m_port->NeedsKeepAlive() : bool(m_telnet)) {
         m_keepAlive.start();
         m_watchdog.start();
     } else {
@@ -309,7 +332,10 @@ void TServerSession::receiveBytes(const QByteArray &bytes)
 void TServerSession::transmit(const std::uint8_t *bytes, int count)
 {
     emit bytesSent(QByteArray(reinterpret_cast<const char *>(bytes), count));
-    if (m_serial) {
+    if (m_port) {
+        if (m_port->Write(bytes, count) < 0)
+            reportLost();
+    } else if (m_serial) {
         m_serial->Write(bytes, count);
     } else if (m_telnet && m_telnet->IsConnected()) {
         if (m_telnet->Write(bytes, count) < 0)

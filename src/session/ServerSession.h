@@ -14,6 +14,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
 class TCcfpDataLinkLayers;
+class TConnectionPort;
 class TJobHost;
 class TLanConnImpl;
 class TTpaProComImpl;
@@ -78,6 +79,16 @@ public:
     // caller's to lower before.
     void CloseSerial();
     void CloseTelnet();
+    // A port opened by the owner (the connection controller) in place of the
+    // ones the session opens itself: received bytes and losses come from
+    // it, sent bytes go to it, and it builds the link. The owner keeps the
+    // port and closes it after DetachPort; attaching closes what the session
+    // had open.
+    void AttachPort(TConnectionPort *port);
+    // Frees the link first and unbinds the port.
+    void DetachPort();
+    bool HasPort() const { return m_port != nullptr; }
+
     bool HasLink() const { return bool(m_link); }
     bool HasSerial() const { return bool(m_serial); }
     bool IsSerialOpen() const;
@@ -168,6 +179,7 @@ private:
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
     std::unique_ptr<TLanConnImpl> m_telnet;
+    TConnectionPort *m_port = nullptr;
     std::unique_ptr<TCcfpEventMessages> m_events;
     std::unique_ptr<TCcfpDataLinkLayers> m_link;
     // A child of the session; freed later rather than at once, since the

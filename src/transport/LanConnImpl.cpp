@@ -23,11 +23,27 @@ TLanConnImpl::TLanConnImpl(QObject *parent)
 {
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &TLanConnImpl::readSocket);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &TLanConnImpl::socketDisconnected);
+    connect(m_socket.get(), &QTcpSocket::connected, this, [this] {
+        if (m_connecting)
+            connectEnded(true);
+    });
+    connect(m_socket.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        // Refused, unreachable, unknown host: the connect is over.
+        if (m_connecting && m_socket->state() != QAbstractSocket::ConnectedState)
+            connectEnded(false);
+    });
+    m_connectTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_connecting)
+            connectEnded(false);
+    });
     resetTelnet();
 }
 
 TLanConnImpl::~TLanConnImpl()
 {
+    OnConnectDone = nullptr;
+    CancelConnect();
     OnReceive = nullptr;
     Disconnect();
     OnStateChange = nullptr;
@@ -48,6 +64,63 @@ bool TLanConnImpl::Connect(const QString &host, std::uint16_t port)
     return true;
 }
 
+void TLanConnImpl::ConnectAsync(const QString &host, std::uint16_t port)
+{
+    CancelConnect();
+    // Dropped at once rather than waited for; the old connection still
+    // reports its end through OnStateChange.
+    m_socket->abort();
+    m_connected = false;
+    resetTelnet();
+    m_connecting = true;
+    ++m_connectAttempt;
+    m_connectTimer.start(m_connectTimeoutMs);
+    qCInfo(lcTelnet) << "connecting to" << host << port;
+    // The socket may report an early failure inside this call: connectEnded
+    // defers it.
+    m_startingConnect = true;
+    m_socket->connectToHost(host, port);
+    m_startingConnect = false;
+}
+
+void TLanConnImpl::CancelConnect()
+{
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    m_connectTimer.stop();
+    m_socket->abort();
+}
+
+void TLanConnImpl::connectEnded(bool connected)
+{
+    if (m_startingConnect) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, connected, attempt = m_connectAttempt] {
+                if (m_connecting && attempt == m_connectAttempt)
+                    connectEnded(connected);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_connecting = false;
+    m_connectTimer.stop();
+    if (connected) {
+        m_connected = true;
+    } else {
+        qCInfo(lcTelnet) << "connect failed:" << m_socket->errorString();
+        m_socket->abort();
+    }
+    if (!OnConnectDone)
+        return;
+    try {
+        OnConnectDone(this, connected);
+    } catch (...) {
+        qCWarning(lcTelnet) << "receiver of the connect outcome failed";
+    }
+}
+
 bool TLanConnImpl::Disconnect()
 {
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
@@ -58,6 +131,13 @@ bool TLanConnImpl::Disconnect()
         m_socket->abort();
     m_connected = false;
     return true;
+}
+
+void TLanConnImpl::Abort()
+{
+    CancelConnect();
+    m_socket->abort();
+    m_connected = false;
 }
 
 int TLanConnImpl::Write(const std::uint8_t *bytes, int count)

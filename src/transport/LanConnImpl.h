@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -36,12 +37,24 @@ public:
     // The buffer becomes the receiver's.
     using ReceiveEvent = std::function<void(TLanConnImpl *sender, QByteArray buffer)>;
     using StateEvent = std::function<void(TLanConnImpl *sender)>;
+    using ConnectEvent = std::function<void(TLanConnImpl *sender, bool connected)>;
 
     explicit TLanConnImpl(QObject *parent = nullptr);
     ~TLanConnImpl() override;
 
+    // Blocks for up to the connect time-out.
     bool Connect(const QString &host, std::uint16_t port);
+    // Starts connecting and returns at once. OnConnectDone tells the outcome
+    // on this object's thread, never from inside ConnectAsync, at the latest
+    // after the connect time-out.
+    void ConnectAsync(const QString &host, std::uint16_t port);
+    // Abandons a connect in progress; OnConnectDone is not called for it.
+    void CancelConnect();
+    bool IsConnecting() const { return m_connecting; }
     bool Disconnect();
+    // Drops the connection (or the connect in progress) at once, without
+    // waiting for unsent bytes.
+    void Abort();
     bool IsConnected() const { return m_connected.load(); }
     // Returns count, or -1 when the bytes cannot go out. From a thread other
     // than the owner's the bytes are handed to the owner, in order.
@@ -51,6 +64,7 @@ public:
 
     ReceiveEvent OnReceive;
     StateEvent OnStateChange;
+    ConnectEvent OnConnectDone;
 
 private:
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
@@ -58,6 +72,7 @@ private:
     void resetTelnet();
     void readSocket();
     void socketDisconnected();
+    void connectEnded(bool connected);
     qint64 writeNow(const char *bytes, qint64 count);
 
     std::unique_ptr<QTcpSocket> m_socket;
@@ -66,4 +81,10 @@ private:
     QByteArray m_received;
     std::atomic<bool> m_connected {false};
     int m_connectTimeoutMs = ConnectTimeoutMs;
+    // The asynchronous connect in progress and its time-out.
+    bool m_connecting = false;
+    bool m_startingConnect = false;
+    // Tells a deferred outcome from the one of a later attempt.
+    unsigned m_connectAttempt = 0;
+    QTimer m_connectTimer;
 };

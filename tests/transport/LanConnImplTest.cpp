@@ -2,12 +2,14 @@
 
 #include "ByteList.h"
 #include "EventLoopTest.h"
+#include "StuckListener.h"
 
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -193,6 +195,87 @@ TEST_F(LanConnImplTest, OwnDisconnectReportsTheStateChange)
     EXPECT_TRUE(conn->Disconnect());
     EXPECT_EQ(stateChanges, 1);
     EXPECT_FALSE(conn->IsConnected());
+}
+
+// Outcomes of ConnectAsync, in order, and whether one came from inside the
+// call.
+struct ConnectOutcomes
+{
+    std::vector<bool> outcomes;
+    bool insideCall = false;
+    bool calling = false;
+
+    void bind(TLanConnImpl &conn)
+    {
+        conn.OnConnectDone = [this](TLanConnImpl *, bool connected) {
+            insideCall = insideCall || calling;
+            outcomes.push_back(connected);
+        };
+    }
+    void start(TLanConnImpl &conn, quint16 port)
+    {
+        calling = true;
+        conn.ConnectAsync("127.0.0.1", port);
+        calling = false;
+    }
+};
+
+TEST_F(LanConnImplTest, ConnectAsyncReportsEachOutcomeOnceAndNeverInsideTheCall)
+{
+    ConnectOutcomes connect;
+    connect.bind(*conn);
+
+    connect.start(*conn, server->serverPort());
+    EXPECT_TRUE(conn->IsConnecting());
+    ASSERT_TRUE(waitFor([&] { return !connect.outcomes.empty(); }));
+    EXPECT_EQ(connect.outcomes, std::vector<bool> {true});
+    EXPECT_TRUE(conn->IsConnected());
+    EXPECT_FALSE(conn->IsConnecting());
+    ASSERT_TRUE(waitFor([this] { return server->hasPendingConnections(); }));
+    QTcpSocket *peer = server->nextPendingConnection();
+    const std::uint8_t ndu[] = {0x20, 0x02, 0x00, 0x00};
+    EXPECT_EQ(conn->Write(ndu, 4), 4);
+    EXPECT_EQ(readExactly(peer, 4), QByteArray(reinterpret_cast<const char *>(ndu), 4));
+
+    // Nobody listens on a closed server's port: refused. Connecting again
+    // drops the old connection first, which reports it.
+    const quint16 port = server->serverPort();
+    server->close();
+    connect.start(*conn, port);
+    EXPECT_EQ(stateChanges, 1);
+    ASSERT_TRUE(waitFor([&] { return connect.outcomes.size() == 2; }));
+    EXPECT_EQ(connect.outcomes, (std::vector<bool> {true, false}));
+    EXPECT_FALSE(conn->IsConnected());
+    EXPECT_FALSE(connect.insideCall);
+    pump(50);
+    EXPECT_EQ(connect.outcomes.size(), 2u) << "one outcome per connect";
+}
+
+TEST_F(LanConnImplTest, ConnectAsyncToAListenerThatNeverAnswersTimesOutOrIsCancelled)
+{
+    StuckListener listener;
+    ASSERT_NE(listener.port(), 0);
+    ConnectOutcomes connect;
+    connect.bind(*conn);
+    constexpr int ShortTimeoutMs = 200;
+    conn->setConnectTimeout(ShortTimeoutMs);
+
+    connect.start(*conn, listener.port());
+    ASSERT_TRUE(waitFor([&] { return !connect.outcomes.empty(); }));
+    EXPECT_EQ(connect.outcomes, std::vector<bool> {false});
+    EXPECT_FALSE(conn->IsConnecting());
+
+    // Cancelled: nothing is reported, not even when the time-out has passed.
+    connect.start(*conn, listener.port());
+    pump(ShortTimeoutMs / 4);
+    ASSERT_TRUE(conn->IsConnecting());
+    conn->CancelConnect();
+    EXPECT_FALSE(conn->IsConnecting());
+    pump(2 * ShortTimeoutMs);
+    EXPECT_EQ(connect.outcomes, std::vector<bool> {false});
+    EXPECT_FALSE(conn->IsConnected());
+    EXPECT_EQ(stateChanges, 0);
+    EXPECT_FALSE(connect.insideCall);
 }
 
 } // namespace

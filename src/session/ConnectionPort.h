@@ -1,0 +1,57 @@
+#pragma once
+#include "link/CcfpDataLinkLayers.h"
+#include <QByteArray>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The line to the server as the connection controller and the session see
+// it, whatever carries it (serial port, modem, Telnet socket): open it, move
+// raw bytes both ways, learn that it went away, and build the link that
+// suits it. Everything but Write runs on the thread that owns the port.
+class TConnectionPort : public QObject
+{
+    Q_OBJECT
+public:
+    // The receiver owns the bytes.
+    using ReceiveEvent = std::function<void(QByteArray bytes)>;
+    using OpenedEvent = std::function<void(bool opened)>;
+    using LostEvent = std::function<void()>;
+
+    using QObject::QObject;
+
+    // Starts opening. OnOpened tells the outcome later, never from inside
+    // Open.
+    virtual void Open() = 0;
+    // Abandons an open in progress; OnOpened is not called for it.
+    virtual void CancelOpen() = 0;
+    // Closes at once; no event follows.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Any thread. Returns count, or -1 when the bytes cannot go out.
+    virtual int Write(const std::uint8_t *bytes, int count) = 0;
+
+    // The modem control lines (DTR and RTS); lines a port lacks are ignored.
+    virtual void SetControlLines(bool) { }
+    virtual bool HasControlLines() const { return false; }
+    // A modem in front of the server must be dialed after opening and hung
+    // up before closing.
+    virtual bool NeedsDialing() const { return false; }
+    // A quiet line is probed (keep-alive) and watched (watchdog).
+    virtual bool NeedsKeepAlive() const { return false; }
+
+    // The link for this line; transmit is bound before any link thread
+    // starts.
+    virtual std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) = 0;
+
+    ReceiveEvent OnReceive;
+    OpenedEvent OnOpened;
+    LostEvent OnLost;
+
+protected:
+    // Receiver exceptions are discarded, as every port event's are.
+    void fireReceive(QByteArray bytes);
+    void fireOpened(bool opened);
+    void fireLost();
+};

@@ -1,0 +1,91 @@
+#include "SerialConnectionPort.h"
+#include "ServerSession.h"
+#include "transport/TpaProComImpl.h"
+
+TSerialConnectionPort::TSerialConnectionPort(std::uint8_t comPort, bool modem, const QString &devicePath,
+                                             QObject *parent)
+    : TConnectionPort(parent), m_comPort(comPort), m_modem(modem), m_devicePath(devicePath)
+{
+}
+
+TSerialConnectionPort::~TSerialConnectionPort()
+{
+    Close();
+}
+
+void TSerialConnectionPort::Open()
+{
+    Close();
+    // Opening a device does not block for long, but the outcome still comes
+    // from the event loop, as every port's does.
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt = m_openAttempt] {
+            if (attempt == m_openAttempt)
+                openNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void TSerialConnectionPort::openNow()
+{
+    m_serial = std::make_unique<TTpaProComImpl>();
+    if (!m_devicePath.isEmpty())
+        m_serial->SetDevicePath(m_devicePath);
+    m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { fireReceive(std::move(bytes)); };
+    m_serial->SetHardwareFlow(false);
+    if (!m_serial->Open(m_comPort, Baud)) {
+        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
+        m_serial.reset();
+        fireOpened(false);
+        return;
+    }
+    m_serial->OnLost = [this](TVirtualCom *) { fireLost(); };
+    // Both lines stay low until the owner raises them.
+    SetControlLines(false);
+    fireOpened(true);
+}
+
+void TSerialConnectionPort::CancelOpen()
+{
+    ++m_openAttempt;
+}
+
+void TSerialConnectionPort::Close()
+{
+    ++m_openAttempt;
+    if (!m_serial)
+        return;
+    m_serial->OnLost = nullptr;
+    m_serial->OnReceive = nullptr;
+    m_serial->Close();
+    m_serial.reset();
+}
+
+bool TSerialConnectionPort::IsOpen() const
+{
+    return m_serial && m_serial->IsOpen();
+}
+
+int TSerialConnectionPort::Write(const std::uint8_t *bytes, int count)
+{
+    if (count <= 0)
+        return 0;
+    if (!m_serial)
+        return -1;
+    return m_serial->Write(bytes, count) == count ? count : -1;
+}
+
+void TSerialConnectionPort::SetControlLines(bool high)
+{
+    if (!m_serial)
+        return;
+    m_serial->SetDTR(high);
+    m_serial->SetRTS(high);
+}
+
+std::unique_ptr<TCcfpDataLinkLayers>
+TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit)
+{
+    return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, std::move(transmit));
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "ConnectionPort.h"
+#include <QString>
+#include <memory>
+
+class TTpaProComImpl;
+
+// The serial port (null-modem cable or modem) as a connection port: opens at
+// 115200 baud, drives DTR and RTS, carries the framed link. A modem port asks
+// for dialing after opening.
+class TSerialConnectionPort : public TConnectionPort
+{
+    Q_OBJECT
+public:
+    static constexpr int Baud = 115200;
+
+    // devicePath, when given, replaces the COM number's device.
+    TSerialConnectionPort(std::uint8_t comPort, bool modem, const QString &devicePath = {},
+                          QObject *parent = nullptr);
+    ~TSerialConnectionPort() override;
+
+    void Open() override;
+    void CancelOpen() override;
+    void Close() override;
+    bool IsOpen() const override;
+    int Write(const std::uint8_t *bytes, int count) override;
+    void SetControlLines(bool high) override;
+    bool HasControlLines() const override { return true; }
+    bool NeedsDialing() const override { return m_modem; }
+    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) override;
+
+private:
+    void openNow();
+
+    const std::uint8_t m_comPort;
+    const bool m_modem;
+    const QString m_devicePath;
+    std::unique_ptr<TTpaProComImpl> m_serial;
+    // Counts the opens, so a cancelled one does not report.
+    unsigned m_openAttempt = 0;
+};
