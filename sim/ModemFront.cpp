@@ -17,15 +17,32 @@ constexpr useconds_t WriteWaitUs = 1000;
 
 } // namespace
 
-ModemFront::ModemFront(int connectDelayMs, QObject *parent)
-    : QObject(parent), m_connectDelayMs(connectDelayMs)
+ModemFront::ModemFront(int connectDelayMs, int guardMs, QObject *parent)
+    : QObject(parent), m_connectDelayMs(connectDelayMs), m_guardMs(guardMs)
 {
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         m_connected = true;
         m_escapeCount = 0;
+        m_silence.start();
         qCInfo(lcSimModem) << "connected";
         emit toTool(ConnectAnswer);
+    });
+    m_escapeTimer.setSingleShot(true);
+    m_escapeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_escapeTimer, &QTimer::timeout, this, [this] {
+        if (m_escapeCount < 3) {
+            // An incomplete escape followed by silence was data.
+            QByteArray data;
+            releaseEscape(&data);
+            emit toServer(data);
+            return;
+        }
+        m_connected = false;
+        m_escapeCount = 0;
+        m_line.clear();
+        qCInfo(lcSimModem) << "escape: command mode";
+        emit toTool(OkAnswer);
     });
 }
 
@@ -52,27 +69,11 @@ bool ModemFront::open(QString *error)
 
 void ModemFront::fromTool(const QByteArray &bytes)
 {
-    qsizetype i = 0;
     if (m_connected) {
-        QByteArray data;
-        for (; i < bytes.size() && m_connected; ++i) {
-            data.append(bytes[i]);
-            m_escapeCount = bytes[i] == Escape[0] ? m_escapeCount + 1 : 0;
-            if (m_escapeCount == 3) {
-                // The escape itself is not data.
-                data.chop(3);
-                m_connected = false;
-                m_line.clear();
-                qCInfo(lcSimModem) << "escape: command mode";
-            }
-        }
-        if (!data.isEmpty())
-            emit toServer(data);
-        if (!m_connected)
-            emit toTool(OkAnswer);
+        fromToolConnected(bytes);
+        return;
     }
-    for (; i < bytes.size() && !m_connected; ++i) {
-        const char c = bytes[i];
+    for (const char c : bytes) {
         if (c == Cr) {
             command(m_line.trimmed().toUpper());
             m_line.clear();
@@ -80,6 +81,36 @@ void ModemFront::fromTool(const QByteArray &bytes)
             m_line.append(c);
         }
     }
+}
+
+void ModemFront::fromToolConnected(const QByteArray &bytes)
+{
+    // Silence before this chunk; the bytes of one chunk follow each other
+    // without any.
+    const bool quietBefore = !m_silence.isValid() || m_silence.elapsed() >= m_guardMs;
+    m_silence.start();
+    QByteArray data;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const bool escapeChar = bytes[i] == Escape[0];
+        const bool mayStart = i == 0 && quietBefore && m_escapeCount == 0;
+        if (escapeChar && m_escapeCount < 3 && (m_escapeCount > 0 || mayStart)) {
+            ++m_escapeCount;
+            continue;
+        }
+        releaseEscape(&data);
+        data.append(bytes[i]);
+    }
+    if (m_escapeCount > 0)
+        m_escapeTimer.start(m_guardMs);
+    if (!data.isEmpty())
+        emit toServer(data);
+}
+
+void ModemFront::releaseEscape(QByteArray *data)
+{
+    m_escapeTimer.stop();
+    data->append(QByteArray(m_escapeCount, Escape[0]));
+    m_escapeCount = 0;
 }
 
 void ModemFront::command(const QByteArray &line)
@@ -91,6 +122,8 @@ void ModemFront::command(const QByteArray &line)
         m_connectTimer.start(m_connectDelayMs);
         return;
     }
+    if (line.startsWith("ATH"))
+        m_connectTimer.stop(); // a call still being set up is abandoned
     emit toTool(OkAnswer);
 }
 

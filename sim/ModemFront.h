@@ -2,6 +2,7 @@
 
 #include "PtyPair.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -12,18 +13,23 @@
 // pseudo-terminal; in command mode every AT line is answered with OK and a
 // dial command, after a short delay, with CONNECT 115200. From then on bytes
 // pass both ways to the inner pseudo-terminal, where the serial side serves
-// the link, until the escape "+++" returns to command mode.
+// the link, until the escape returns to command mode: "+++" with at least the
+// guard time of silence before it and after it, as Hayes modems want. A "+++"
+// inside the data is data. ATH hangs up.
 class ModemFront : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int DefaultConnectDelayMs = 200;
+    // A Hayes modem's S12 default: 50 fiftieths of a second.
+    static constexpr int DefaultGuardMs = 1000;
     static constexpr char ConnectAnswer[] = "\r\nCONNECT 115200\r\n";
     static constexpr char OkAnswer[] = "\r\nOK\r\n";
     static constexpr char Escape[] = "+++";
 
-    explicit ModemFront(int connectDelayMs = DefaultConnectDelayMs, QObject *parent = nullptr);
+    explicit ModemFront(int connectDelayMs = DefaultConnectDelayMs, int guardMs = DefaultGuardMs,
+                        QObject *parent = nullptr);
 
     bool open(QString *error);
     // What the tool opens.
@@ -43,6 +49,9 @@ signals:
 
 private:
     void command(const QByteArray &line);
+    void fromToolConnected(const QByteArray &bytes);
+    // The "+++" held back turns out to be data after all.
+    void releaseEscape(QByteArray *data);
     static QByteArray readAll(int fd);
     static void writeAll(int fd, const QByteArray &bytes);
 
@@ -51,9 +60,15 @@ private:
     PtyPair m_inner;
     std::unique_ptr<QSocketNotifier> m_outerNotifier;
     std::unique_ptr<QSocketNotifier> m_innerNotifier;
+    const int m_guardMs;
     QTimer m_connectTimer;
+    // Runs for the guard time after held escape characters; any byte stops
+    // it.
+    QTimer m_escapeTimer;
+    // Time since the last byte from the tool while connected.
+    QElapsedTimer m_silence;
     QByteArray m_line;
-    // Escape characters seen at the end of the data so far.
+    // Escape characters held back: the start of an escape after silence.
     int m_escapeCount = 0;
     bool m_connected = false;
 };

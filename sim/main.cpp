@@ -76,16 +76,23 @@ int main(int argc, char *argv[])
     const QCommandLineOption modem("modem",
                                    "With --serial: a Hayes modem in front of the serial side; it connects "
                                    "to it after a dial command.");
-    parser.addOption(modem);
+    const QCommandLineOption modemGuard(
+        "modem-guard-ms",
+        QStringLiteral("With --modem: the silence the escape \"+++\" needs before and after it "
+                       "(default %1 ms).")
+            .arg(ModemFront::DefaultGuardMs),
+        "MS");
+    parser.addOptions({modem, modemGuard});
     const QCommandLineOption muteAfter("mute-after", "Stop answering after N received NDUs.", "N");
     const QCommandLineOption exitAfter("exit-after", "Drop the connection by exiting after N received NDUs.",
                                        "N");
     parser.addOptions({muteAfter, exitAfter});
     const QCommandLineOption answerFault(
         "answer-fault",
-        QStringLiteral("Answer the request EVENT:SUB (hex) wrongly: MODE silent (no answer), late or late=MS "
-                       "(after MS milliseconds, default %1), twice (everything sent twice) or burst (a series "
-                       "back to back in one write); N limits it to the first N such requests. Repeatable.")
+        QStringLiteral(
+            "Answer the request EVENT:SUB (hex) wrongly: MODE silent (no answer), late or late=MS "
+            "(after MS milliseconds, default %1), twice (everything sent twice) or burst (a series "
+            "back to back in one write); N limits it to the first N such requests. Repeatable.")
             .arg(AnswerFault::DefaultLateMs),
         "EVENT:SUB:MODE[:N]");
     parser.addOption(answerFault);
@@ -167,7 +174,15 @@ int main(int argc, char *argv[])
         QString error;
         bool ok = false;
         if (parser.isSet(modem)) {
-            modemFront = std::make_unique<ModemFront>();
+            bool guardOk = true;
+            const int guardMs = parser.isSet(modemGuard) ? parser.value(modemGuard).toInt(&guardOk)
+                                                         : ModemFront::DefaultGuardMs;
+            if (!guardOk || guardMs < 0) {
+                std::fprintf(stderr, "halvo-sim: bad --modem-guard-ms %s\n",
+                             qPrintable(parser.value(modemGuard)));
+                return 1;
+            }
+            modemFront = std::make_unique<ModemFront>(ModemFront::DefaultConnectDelayMs, guardMs);
             ok = modemFront->open(&error) && serialSide->openDevice(modemFront->innerDevicePath(), &error);
         } else {
             ok = parser.isSet(serialDevice) ? serialSide->openDevice(parser.value(serialDevice), &error)

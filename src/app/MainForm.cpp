@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/MonitorPlacement.h"
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
 #include "pages/SystemConfigurationPage.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +49,14 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     MainStatusBar->setObjectName("MainStatusBar");
     setStatusBar(MainStatusBar);
     m_passwordForm = new TEnterPasswordForm(this);
+    m_hangUp = new TModemHangUp([this](const QByteArray &bytes) { SendBytes(bytes); }, this);
+    m_hangUp->SetTimings(m_timings.ModemHangUp);
+    m_hangUp->SetDtrPath([this](bool high) { m_session.SetDTR(high); });
+    connect(m_hangUp, &TModemHangUp::sent, this, [this](const QByteArray &command) {
+        LogSerialMonitorInfo(
+            Tr("Closing Modem Connection: [%s]").replace(QLatin1String("%s"), QString::fromLatin1(command)));
+    });
+    connect(m_hangUp, &TModemHangUp::finished, this, &TMainForm::ModemHangUpFinished);
     connect(m_passwordForm, &TEnterPasswordForm::passwordEntered, this, &TMainForm::SendPassword);
 
     m_dataFolder = ShellOperations::PrepareDataFolder(this);
@@ -160,19 +170,13 @@ TNduMonitorForm *TMainForm::NduMonitor() const
 void TMainForm::PlaceMonitor(QWidget &monitor) const
 {
     const QRect main = geometry();
-    switch (m_switches.Placement) {
-    case TCommandLineSwitches::MonitorPlacement::Right:
-        monitor.move(main.left() + main.width(), monitor.y());
-        break;
-    case TCommandLineSwitches::MonitorPlacement::Left:
-        monitor.move(main.left() - monitor.width(), monitor.y());
-        break;
-    case TCommandLineSwitches::MonitorPlacement::Below:
-        monitor.move(monitor.x(), main.top() + main.height());
-        break;
-    case TCommandLineSwitches::MonitorPlacement::AsIs:
-        break;
-    }
+    const QScreen *screen = QGuiApplication::screenAt(main.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect placed = MonitorPlacement::Place(m_switches.Placement, main, monitor.geometry(), available);
+    monitor.resize(placed.size());
+    monitor.move(placed.topLeft());
 }
 
 void TMainForm::LoadConnectionStore()
@@ -236,6 +240,17 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (m_switches.HaltOnClose)
         _exit(0);
+    if (!m_shutDown && (m_modemOnline || m_hangUp->IsRunning())) {
+        // The modem is hung up first; closing goes on once it is done, and
+        // the guard also covers the hang-up.
+        event->ignore();
+        if (m_hangUp->IsRunning())
+            return;
+        m_killGuard.Arm(std::chrono::milliseconds(m_hangUp->TotalBoundMs() + m_timings.KillGuardMs));
+        ShowWaitMessage(Tr("Preparing closing of application..."));
+        HangUpModem([this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+        return;
+    }
     Shutdown();
     event->accept();
     emit shutdownFinished();

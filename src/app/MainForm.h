@@ -8,17 +8,20 @@
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "transport/ConnectionConfig.h"
+#include "transport/ModemHangUp.h"
 
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
 class QAction;
+class QMessageBox;
 class QTabWidget;
 class TDialerForm;
 class TEnterPasswordForm;
@@ -36,7 +39,7 @@ struct TMainFormTimings
     int DisconnectWaitMs = 2000;
     int ComLinesDownWaitMs = 500;
     int ComFreeWaitMs = 250;
-    int HangUpWaitMs = 500;
+    TModemHangUp::Timings ModemHangUp;
     int ClosingWaitMs = 150;
     int KillGuardMs = 8000;
     int KillGuardAfterTraceMs = 5000;
@@ -87,6 +90,12 @@ public:
     void SendNdu(TEventNduPtr request) override;
 
     // Connection control.
+    // The connection went away under the window (port gone, server gone or
+    // silent): closes what is left, says so in the status bar, the trace,
+    // the serial monitor and the connection panel, clears what is no longer
+    // current and offers to connect again. Every such report ends here; the
+    // reason, when given, is added to the message.
+    void ShowConnectionLost(const QString &reason = {});
     bool ChooseConnection();
     static QString ConnectionDescription(const TConnectionData &connection);
     void ShowConnectionInCaption();
@@ -96,7 +105,10 @@ public:
     bool OpenTelnet(const QString &host, std::uint16_t port);
     void CloseComPort();
     void CloseTelnet();
-    void HangUpModem();
+    // Takes the dialed modem off the line (a timed sequence), then runs
+    // the continuation; runs it at once when no modem call is up.
+    void HangUpModem(std::function<void()> then);
+    bool IsModemOnline() const { return m_modemOnline; }
     void BuildLinkLayer(int mode);
     void FreeLinkLayer();
     void ReconnectTelnet();
@@ -139,6 +151,8 @@ private:
     void SelectCurrentConnection();
     bool ShowWelcome();
     bool DialModem();
+    void ModemHangUpFinished(TModemHangUp::Outcome outcome);
+    void FinishDisconnect();
     void StartCommunicationTest();
     void FlashTaskbarButton();
 
@@ -152,6 +166,7 @@ private:
     void TelnetStateChanged(bool connected);
     void TelnetSocketAssumedDead();
     void ConnectionLost();
+    void OfferReconnect();
 
     void AddPage(TPage *page);
     // The Control family: the login handshake and refused requests.
@@ -176,6 +191,10 @@ private:
     QString m_settingsFileName;
     QString m_connectionFileName;
     bool m_shutDown = false;
+    // A dialed modem call is up: closing hangs it up first.
+    bool m_modemOnline = false;
+    TModemHangUp *m_hangUp = nullptr;
+    std::function<void()> m_afterHangUp;
     // Ends the process when closing takes too long.
     TShutdownGuard m_killGuard;
 
@@ -194,4 +213,5 @@ private:
     QPointer<TNduMonitorForm> m_nduMonitor;
     QPointer<TWaitForm> m_waitForm;
     QPointer<TDialerForm> m_dialer;
+    QPointer<QMessageBox> m_reconnectOffer;
 };

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 
 #include "foundation/Translation.h"
+#include "pages/SystemConfigurationPage.h"
 #include "widgets/ComForm.h"
 #include "widgets/CommunicationsConfigurationForm.h"
 #include "widgets/DialerForm.h"
@@ -14,10 +15,12 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 
 #include <memory>
+#include <utility>
 
 bool TMainForm::ShowWelcome()
 {
@@ -122,10 +125,12 @@ bool TMainForm::DialModem()
     const auto dialer = std::make_unique<TDialerForm>(this);
     m_dialer = dialer.get();
     dialer->SetTransmit([this](const QByteArray &bytes) { SendBytes(bytes); });
+    dialer->SetHangUpTimings(m_timings.ModemHangUp);
     dialer->LoadRecord(m_connection);
     m_session.SetReceiveDiverted(true);
     const bool dialed = dialer->exec() == QDialog::Accepted;
     m_session.SetReceiveDiverted(false);
+    m_modemOnline = dialed;
     return dialed;
 }
 
@@ -136,7 +141,12 @@ bool TMainForm::ConnectWithRetry()
         case Connected:
             return true;
         case NotAvailable:
-            if (ErrorDialog(Tr("Connection not available... Retry?"), true) == QMessageBox::Ok)
+            // Which connection failed, on the line below the question.
+            if (ErrorDialog(Tr("Connection not available... Retry?") + QLatin1Char('\n')
+                                + QStringLiteral("%1: %2").arg(m_connection.Name,
+                                                               ConnectionDescription(m_connection)),
+                            true)
+                == QMessageBox::Ok)
                 continue;
             return false;
         case NotDetected:
@@ -181,22 +191,49 @@ void TMainForm::CloseComPort()
     if (m_session.HasLink())
         FreeLinkLayer();
     if (m_session.IsSerialOpen()) {
-        if (m_connection.ConnectionType == ConnectionType::Modem)
-            HangUpModem();
+        // A call still up here (no time for the escape) ends with DTR low.
         m_session.SetDTR(false);
         m_session.SetRTS(false);
         Delay(m_timings.ComLinesDownWaitMs);
         LogSerialMonitorInfo(Tr("Closing COM"));
     }
     m_session.CloseSerial();
+    m_modemOnline = false;
     Delay(m_timings.ComFreeWaitMs);
 }
 
-void TMainForm::HangUpModem()
+void TMainForm::HangUpModem(std::function<void()> then)
 {
+    if (m_hangUp->IsRunning()) {
+        // One hang-up at a time; the later caller goes on after it.
+        const std::function<void()> first = std::move(m_afterHangUp);
+        m_afterHangUp = [first, then] {
+            if (first)
+                first();
+            then();
+        };
+        return;
+    }
+    if (!m_modemOnline || !m_session.IsSerialOpen()) {
+        then();
+        return;
+    }
+    // The hang-up must not go out between the link's frames, and nothing
+    // may break the silence around the escape.
+    if (m_session.HasLink())
+        FreeLinkLayer();
     LogSerialMonitorInfo(Tr("Hanging up..."));
-    SendBytes(QByteArray(TDialerForm::HangUpCommand));
-    Delay(m_timings.HangUpWaitMs);
+    m_afterHangUp = std::move(then);
+    m_hangUp->Start();
+}
+
+void TMainForm::ModemHangUpFinished(TModemHangUp::Outcome outcome)
+{
+    m_modemOnline = false;
+    if (outcome == TModemHangUp::Outcome::NoAnswer)
+        LogSerialMonitorInfo(Tr("The modem did not answer; DTR low ends the call"));
+    if (const std::function<void()> then = std::exchange(m_afterHangUp, nullptr))
+        then();
 }
 
 void TMainForm::CloseTelnet()
@@ -256,20 +293,19 @@ void TMainForm::actDisconnectFromHalvoExecute()
         actDisconnectFromHalvo->setEnabled(false);
         actDisconnectFromHalvo->setText(Tr("Disconnecting..."));
         FreeLinkLayer();
-        Delay(m_timings.DisconnectWaitMs);
-        CloseComPort();
-        CloseTelnet();
-        actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
-        actDisconnectFromHalvo->setEnabled(true);
-        CloseWaitMessage();
+        HangUpModem([this] { FinishDisconnect(); });
         return;
     }
+    if (m_reconnectOffer)
+        m_reconnectOffer->close();
     actDisconnectFromHalvo->setEnabled(false);
     actDisconnectFromHalvo->setText(Tr("Connecting..."));
     // A failed attempt builds no link and leaves the action offering to
     // connect again.
     const bool connected = ConnectWithRetry();
     ShowConnectionInCaption();
+    if (!connected)
+        MainStatusBar->showDisconnected();
     ResetApplication();
     if (connected && m_connection.ConnectionType != ConnectionType::Offline) {
         BuildLinkLayer(DefaultModeNumber);
@@ -277,6 +313,17 @@ void TMainForm::actDisconnectFromHalvoExecute()
     }
     actDisconnectFromHalvo->setText(IsConnected() ? Tr("Disconnect from Halvo") : Tr("Connect to Halvo"));
     actDisconnectFromHalvo->setEnabled(true);
+}
+
+void TMainForm::FinishDisconnect()
+{
+    Delay(m_timings.DisconnectWaitMs);
+    CloseComPort();
+    CloseTelnet();
+    MainStatusBar->showDisconnected();
+    actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
+    actDisconnectFromHalvo->setEnabled(true);
+    CloseWaitMessage();
 }
 
 void TMainForm::ReconnectTelnet()
@@ -301,14 +348,59 @@ void TMainForm::TelnetSocketAssumedDead()
 void TMainForm::ConnectionLost()
 {
     // Queued by the session after a failed write, a drop or a serial device
-    // that went away; the action then offers to connect again.
-    if (m_session.HasTelnet() && !m_session.IsTelnetConnected())
-        CloseTelnet();
-    else if (m_session.HasSerial() && !m_session.IsSerialOpen())
-        CloseComPort();
-    else
-        return;
+    // that went away; a report from a connection closed since is stale.
+    const bool telnetGone = m_session.HasTelnet() && !m_session.IsTelnetConnected();
+    const bool serialGone = m_session.HasSerial() && !m_session.IsSerialOpen();
+    if (telnetGone || serialGone)
+        ShowConnectionLost();
+}
+
+void TMainForm::ShowConnectionLost(const QString &reason)
+{
+    // Nothing could carry a hang-up any more.
+    m_hangUp->Cancel();
+    m_modemOnline = false;
+    CloseComPort();
+    CloseTelnet();
     actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
+    actDisconnectFromHalvo->setEnabled(true);
+    if (m_shutDown)
+        return;
+
+    QString text
+        = Tr("Connection lost: %s").replace(QLatin1String("%s"), ConnectionDescription(m_connection));
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (%1)").arg(reason);
+    MainStatusBar->showDisconnected();
+    // Stays in the message panel until something new is said.
+    MainStatusBar->setIdleText(text);
+    ShowStatusMessage(text, ToStatusBar);
+    AddTraceLine(QStringLiteral("**** %1 %2 ****")
+                     .arg(text, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
+    LogSerialMonitorInfo(text);
+    // What the pages show is no longer current.
+    tsSystemConfiguration->Reset();
+    OfferReconnect();
+}
+
+void TMainForm::OfferReconnect()
+{
+    if (m_reconnectOffer)
+        return;
+    const QString text = Tr("The connection to \"%s\" was lost. Connect again?")
+                             .replace(QLatin1String("%s"), m_connection.Name);
+    auto *offer
+        = new QMessageBox(QMessageBox::Warning, m_titleBase, text, QMessageBox::Yes | QMessageBox::No, this);
+    offer->setObjectName("ReconnectOffer");
+    offer->setAttribute(Qt::WA_DeleteOnClose);
+    connect(offer, &QMessageBox::finished, this, [this](int answer) {
+        // The menu may have connected meanwhile.
+        if (answer == QMessageBox::Yes && !IsConnected() && !m_shutDown)
+            actDisconnectFromHalvoExecute();
+    });
+    m_reconnectOffer = offer;
+    // Window-modal and not waited for: the window keeps working.
+    offer->open();
 }
 
 void TMainForm::TelnetStateChanged(bool connected)
@@ -337,6 +429,7 @@ void TMainForm::ReceiveBytes(const QByteArray &bytes)
                                  int(bytes.size()));
     if (m_dialer && m_dialer->isVisible())
         m_dialer->InputBytes(bytes);
+    m_hangUp->InputBytes(bytes);
 }
 
 void TMainForm::RefreshModemLines()

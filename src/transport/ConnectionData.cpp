@@ -19,9 +19,11 @@ bool ConnectionsEqual(const TConnectionData &a, const TConnectionData &b)
     switch (a.ConnectionType) {
     case ConnectionType::NullModemCable:
         return a.ComPort == b.ComPort;
+    case ConnectionType::Modem:
+        return a.ComPort == b.ComPort && a.PbxPrefix == b.PbxPrefix && a.PhoneNumber == b.PhoneNumber
+            && a.Extension == b.Extension && a.WaitPause == b.WaitPause && a.PulseDialing == b.PulseDialing;
     case ConnectionType::Telnet:
         return a.IpAddress == b.IpAddress && a.TcpPort == b.TcpPort;
-    case ConnectionType::Modem:
     case ConnectionType::Offline:
         break;
     }

@@ -11,8 +11,8 @@
 namespace SerialPortDiscovery {
 
 inline constexpr int PortCount = 254;
-// How many ports the dialogs offer.
-inline constexpr int OfferedPortCount = 99;
+// How many ports the dialogs offer: every number a connection can store.
+inline constexpr int OfferedPortCount = 255;
 
 enum PortStatus : std::uint8_t { Present = 0, Absent = 2, Undetermined = 3 };
 

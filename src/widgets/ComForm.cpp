@@ -17,6 +17,11 @@
 
 namespace {
 
+constexpr char SampleHostName[] = "server.example.com";
+constexpr char SamplePort[] = "655350";
+// Frame and margins of a line edit around its text.
+constexpr int FieldPadding = 16;
+
 // The port number in a COM list entry such as "COM5 (not found)"; 0 when
 // the entry has no digits.
 int ComNumberOf(const QString &entry)
@@ -67,17 +72,28 @@ TComForm::TComForm(QWidget *parent) : QDialog(parent)
     connect(cbNamedConnection, &QComboBox::activated, this, &TComForm::ApplyName);
     connect(cbConnectionType, &QComboBox::currentIndexChanged, this, &TComForm::ApplyType);
 
+    // Room for a typical host name and any port number.
+    edtTelnetAddress->setMinimumWidth(
+        edtTelnetAddress->fontMetrics().horizontalAdvance(QLatin1String(SampleHostName)) + FieldPadding);
+    edtTelnetPort->setMinimumWidth(edtTelnetPort->fontMetrics().horizontalAdvance(QLatin1String(SamplePort))
+                                   + FieldPadding);
+
+    // The COM list and the Telnet address share the device row; only the
+    // fields of the chosen type are shown.
+    auto *device = new QHBoxLayout;
+    device->addWidget(cbComport, 1);
+    device->addWidget(edtTelnetAddress, 1);
+    device->addWidget(lblPortNumber);
+    device->addWidget(edtTelnetPort);
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(Tr("Name")), 0, 0);
-    fields->addWidget(cbNamedConnection, 0, 1, 1, 3);
+    fields->addWidget(cbNamedConnection, 0, 1);
     fields->addWidget(new QLabel(Tr("Type")), 1, 0);
-    fields->addWidget(cbConnectionType, 1, 1, 1, 3);
+    fields->addWidget(cbConnectionType, 1, 1);
     fields->addWidget(lblDeviceAddress, 2, 0);
-    fields->addWidget(cbComport, 2, 1, 1, 3);
-    fields->addWidget(edtTelnetAddress, 3, 1);
-    fields->addWidget(lblPortNumber, 3, 2);
-    fields->addWidget(edtTelnetPort, 3, 3);
-    fields->addWidget(lblOfflineMessage, 4, 0, 1, 4);
+    fields->addLayout(device, 2, 1);
+    fields->addWidget(lblOfflineMessage, 3, 0, 1, 2);
+    fields->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(bbtnEditConnection);
     buttons->addStretch();

@@ -19,7 +19,8 @@ class TComForm : public QDialog
 public:
     enum Result : std::uint8_t { Ok = 0, EditConfigurations = 1, Cancelled = 2 };
 
-    static constexpr int MaxAddressLength = 15;
+    // Host names as long as the connection file keeps them.
+    static constexpr int MaxAddressLength = TConnectionData::MaxIpAddressLength;
     static constexpr int MaxPortLength = 5;
 
     explicit TComForm(QWidget *parent = nullptr);

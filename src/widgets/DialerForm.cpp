@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcDialer, "halvo.widgets.dialer")
 
 namespace {
@@ -59,10 +61,10 @@ TDialerForm::TDialerForm(QWidget *parent) : QDialog(parent)
     connect(btnDialNumber, &QPushButton::clicked, this, &TDialerForm::btnDialNumberClick);
     connect(btnHangUp, &QPushButton::clicked, this, &TDialerForm::btnHangUpClick);
     connect(btnProceed, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        btnHangUpClick();
-        reject();
-    });
+    connect(btnCancel, &QPushButton::clicked, this, &TDialerForm::btnCancelClick);
+    m_hangUp = new TModemHangUp([this](const QByteArray &bytes) { Transmit(bytes); }, this);
+    connect(m_hangUp, &TModemHangUp::sent, this, &TDialerForm::HangUpSent);
+    connect(m_hangUp, &TModemHangUp::finished, this, &TDialerForm::HangUpFinished);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {btnDialNumber, btnHangUp, btnProceed, btnCancel})
         buttons->addWidget(button);
@@ -72,16 +74,34 @@ TDialerForm::TDialerForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(new QLabel(Tr("Connection Status :")));
     layout->addWidget(memConnectionStatus);
     layout->addLayout(buttons);
-    // Dialing needs the transmit path.
-    btnDialNumber->setEnabled(false);
-    btnHangUp->setEnabled(false);
+    EnableButtons();
 }
 
 void TDialerForm::SetTransmit(TransmitPath transmit)
 {
     m_transmit = std::move(transmit);
-    btnDialNumber->setEnabled(bool(m_transmit));
-    btnHangUp->setEnabled(bool(m_transmit));
+    EnableButtons();
+}
+
+void TDialerForm::SetHangUpTimings(const TModemHangUp::Timings &timings)
+{
+    m_hangUp->SetTimings(timings);
+}
+
+bool TDialerForm::IsHangingUp() const
+{
+    return m_hangUp->IsRunning();
+}
+
+void TDialerForm::EnableButtons()
+{
+    // Dialing needs the transmit path; nothing else may go out while the
+    // hang-up keeps the line silent.
+    const bool idle = !m_hangUp->IsRunning();
+    btnDialNumber->setEnabled(idle && m_transmit);
+    btnHangUp->setEnabled(idle && m_transmit);
+    btnProceed->setEnabled(idle);
+    btnCancel->setEnabled(idle);
 }
 
 void TDialerForm::LoadRecord(const TConnectionData &record)
@@ -122,9 +142,42 @@ void TDialerForm::btnDialNumberClick()
 
 void TDialerForm::btnHangUpClick()
 {
-    Transmit(QByteArray(HangUpCommand));
-    AddLine(FormatText(Tr("Closing Modem Connection: [%s]"), {QLatin1String(ShownHangUpCommand)}));
+    if (m_hangUp->IsRunning())
+        return;
+    m_hangUp->Start();
+    EnableButtons();
+}
+
+void TDialerForm::btnCancelClick()
+{
+    if (!m_transmit) {
+        reject();
+        return;
+    }
+    m_closeAfterHangUp = true;
+    btnHangUpClick();
+}
+
+void TDialerForm::HangUpSent(const QByteArray &command)
+{
+    AddLine(FormatText(Tr("Closing Modem Connection: [%s]"), {QString::fromLatin1(command)}));
     AddLine(QString());
+}
+
+void TDialerForm::HangUpFinished()
+{
+    EnableButtons();
+    if (std::exchange(m_closeAfterHangUp, false))
+        QDialog::reject();
+}
+
+void TDialerForm::reject()
+{
+    if (m_hangUp->IsRunning()) {
+        m_closeAfterHangUp = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TDialerForm::Transmit(const QByteArray &bytes)
@@ -138,6 +191,7 @@ void TDialerForm::Transmit(const QByteArray &bytes)
 
 void TDialerForm::InputBytes(const QByteArray &chunk)
 {
+    m_hangUp->InputBytes(chunk);
     if (m_lines.isEmpty())
         m_lines.append(QString());
     QString pending;

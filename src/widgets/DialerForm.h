@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/ConnectionData.h"
+#include "transport/ModemHangUp.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -23,14 +24,14 @@ class TDialerForm : public QDialog
 public:
     using TransmitPath = std::function<void(const QByteArray &bytes)>;
 
-    static constexpr char HangUpCommand[] = "+++HKQ\r\n";
-    static constexpr char ShownHangUpCommand[] = "+++ATH";
-
     explicit TDialerForm(QWidget *parent = nullptr);
 
     // Where commands go: the owner's path to the serial port.
     void SetTransmit(TransmitPath transmit);
     void LoadRecord(const TConnectionData &record);
+    // The guard and answer times of Hang Up; tests shorten them.
+    void SetHangUpTimings(const TModemHangUp::Timings &timings);
+    bool IsHangingUp() const;
 
     // The dial command, CR LF included, for the fields' current values;
     // empty when there is no number. Built in a growable buffer, so no
@@ -41,14 +42,27 @@ public:
     QStringList StatusLines() const { return m_lines; }
 
     void btnDialNumberClick();
+    // Starts the hang-up; its commands and the modem's answers show in the
+    // memo as they come. The buttons wait until it has finished.
     void btnHangUpClick();
+    // Hangs up, then closes as not connected.
+    void btnCancelClick();
+
+protected:
+    // Closing waits for a running hang-up to finish.
+    void reject() override;
 
 private:
+    void HangUpSent(const QByteArray &command);
+    void HangUpFinished();
+    void EnableButtons();
     void Transmit(const QByteArray &bytes);
     void AddLine(const QString &line);
     void ShowLines();
 
     TransmitPath m_transmit;
+    TModemHangUp *m_hangUp;
+    bool m_closeAfterHangUp = false;
     QStringList m_lines;
     QLineEdit *edtPbxPrefix;
     QLineEdit *edtPhoneNumber;

@@ -19,7 +19,8 @@ class TEditConnectionForm : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int MaxIpAddressLength = 15;
+    // Host names as long as the connection file keeps them.
+    static constexpr int MaxIpAddressLength = TConnectionData::MaxIpAddressLength;
     static constexpr int MaxPortLength = 5;
     // Stored when the typed port is not a number.
     static constexpr std::uint16_t FallbackTcpPort = 100;

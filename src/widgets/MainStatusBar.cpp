@@ -64,11 +64,11 @@ TMainStatusBar::TMainStatusBar(QWidget *parent)
     // All panels are permanent: a temporary message, such as a menu item's
     // status tip, would hide the others.
     m_panels[ConnectionPanel] = AddPanel("pnlConnection", QString());
-    setConnectionText(Tr("Disconnected"));
-    m_panels[DcdPanel] = AddPanel("pnlDcd", QStringLiteral("-"));
-    m_panels[CtsPanel] = AddPanel("pnlCts", QStringLiteral("-"));
-    m_panels[DsrPanel] = AddPanel("pnlDsr", QStringLiteral("-"));
-    m_panels[ModePanel] = AddPanel("pnlMode", Tr("Unknown Mode"));
+    m_panels[DcdPanel] = AddPanel("pnlDcd", QString());
+    m_panels[CtsPanel] = AddPanel("pnlCts", QString());
+    m_panels[DsrPanel] = AddPanel("pnlDsr", QString());
+    m_panels[ModePanel] = AddPanel("pnlMode", QString());
+    showDisconnected();
     m_lights = new TLights(this, this);
     addPermanentWidget(m_lights);
     m_panels[MessagePanel] = new QLabel(this);
@@ -118,6 +118,15 @@ void TMainStatusBar::SetPanelText(Panel panel, const QString &text)
     QLabel *label = m_panels[panel];
     label->setText(text);
     label->setFixedWidth(label->fontMetrics().horizontalAdvance(text) + PanelPadding);
+}
+
+void TMainStatusBar::showDisconnected()
+{
+    setConnectionText(Tr("Disconnected"));
+    SetPanelText(DcdPanel, QStringLiteral("-"));
+    SetPanelText(CtsPanel, QStringLiteral("-"));
+    SetPanelText(DsrPanel, QStringLiteral("-"));
+    setLinkModeText(Tr("Unknown Mode"));
 }
 
 void TMainStatusBar::setConnectionText(const QString &text)

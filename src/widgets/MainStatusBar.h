@@ -47,6 +47,9 @@ public:
     static QString ShortenToWidth(const QString &text, int maxWidth, const TTextWidth &width);
 
     void setConnectionText(const QString &text);
+    // Panels 0 to 4 as before any connection: "Disconnected", no line
+    // states, no link mode.
+    void showDisconnected();
     void setDcd(bool active);
     void setCts(bool active);
     void setDsr(bool active);

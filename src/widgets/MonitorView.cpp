@@ -1,6 +1,8 @@
 #include "MonitorView.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
 namespace MonitorView {
@@ -8,6 +10,8 @@ namespace MonitorView {
 namespace {
 constexpr int WiderSharePercent = 70;
 constexpr int ShareMargin = 2;
+// Room beside the text for the cell's margins and a little air.
+constexpr int CellPadding = 12;
 } // namespace
 
 QTableView *Create(QAbstractItemModel *model, QWidget *parent)
@@ -25,11 +29,29 @@ QTableView *Create(QAbstractItemModel *model, QWidget *parent)
     return view;
 }
 
-void SetColumnWidths(QTableView *view, std::initializer_list<int> widths)
+void FitColumn(QTableView *view, int column, std::initializer_list<QString> samples)
 {
-    int column = 0;
-    for (const int width : widths)
-        view->setColumnWidth(column++, width);
+    const QHeaderView *header = view->horizontalHeader();
+    const QString caption = view->model()->headerData(column, Qt::Horizontal).toString();
+    int width = header->fontMetrics().horizontalAdvance(caption) + CellPadding
+        + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics metrics = view->fontMetrics();
+    for (const QString &sample : samples)
+        width = std::max(width, metrics.horizontalAdvance(sample) + CellPadding);
+    view->setColumnWidth(column, width);
+}
+
+QString WidestTimeStamp(const QFontMetrics &metrics)
+{
+    // Digits need not share one width in every font.
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    QString stamp = QStringLiteral("00:00:00:000000");
+    stamp.replace(QLatin1Char('0'), widest);
+    return stamp;
 }
 
 void ShareLastTwoColumns(QTableView *view)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <initializer_list>
 
 class QAbstractItemModel;
+class QFontMetrics;
 class QTableView;
 class QWidget;
 
@@ -12,7 +15,11 @@ namespace MonitorView {
 // A read-only list of whole rows with fixed row heights, so that long
 // monitors scroll and insert quickly.
 QTableView *Create(QAbstractItemModel *model, QWidget *parent);
-void SetColumnWidths(QTableView *view, std::initializer_list<int> widths);
+// Widens the column to its caption and the widest of the sample texts (the
+// widest text such a column shows), so that nothing in it is cut.
+void FitColumn(QTableView *view, int column, std::initializer_list<QString> samples);
+// A time stamp as the monitors show it, with its widest digits.
+QString WidestTimeStamp(const QFontMetrics &metrics);
 // The last two columns share the width the columns before them leave,
 // 70 % and 30 %, each less 2 pixels.
 void ShareLastTwoColumns(QTableView *view);

@@ -73,7 +73,9 @@ void TNduMonitorForm::LogNduHere(const QString &label, QByteArray ndu, const QSt
 void TNduMonitorForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    MonitorView::SetColumnWidths(FList, {40, 100, 100, 100});
+    MonitorView::FitColumn(FList, TNduMonitorModel::DevColumn, {QStringLiteral("TX"), QStringLiteral("RX")});
+    MonitorView::FitColumn(FList, TNduMonitorModel::TimeColumn,
+                           {MonitorView::WidestTimeStamp(FList->fontMetrics())});
     MonitorView::ShareLastTwoColumns(FList);
 }
 

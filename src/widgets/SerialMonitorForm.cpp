@@ -351,7 +351,11 @@ void TSerialMonitorForm::closeEvent(QCloseEvent *event)
 void TSerialMonitorForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    MonitorView::SetColumnWidths(FList, {40, 100, 60, 100, 100});
+    MonitorView::FitColumn(FList, TSerialMonitorModel::InfoColumn,
+                           {QStringLiteral("TX"), QStringLiteral("RX"), QStringLiteral("CT")});
+    MonitorView::FitColumn(FList, TSerialMonitorModel::TimeColumn,
+                           {MonitorView::WidestTimeStamp(FList->fontMetrics())});
+    MonitorView::FitColumn(FList, TSerialMonitorModel::CountColumn, {QStringLiteral("000000")});
     MonitorView::ShareLastTwoColumns(FList);
 }
 

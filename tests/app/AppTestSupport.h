@@ -30,6 +30,9 @@ private:
     QByteArray m_saved;
 };
 
+// The simulated modem's guard time in tests (halvo-sim --modem-guard-ms).
+inline constexpr int ModemGuardMs = 100;
+
 // Waits short enough for tests.
 inline TMainForm::Timings FastTimings()
 {
@@ -37,7 +40,8 @@ inline TMainForm::Timings FastTimings()
     timings.DisconnectWaitMs = 20;
     timings.ComLinesDownWaitMs = 10;
     timings.ComFreeWaitMs = 10;
-    timings.HangUpWaitMs = 10;
+    // Above the simulated modem's guard time (ModemGuardMs).
+    timings.ModemHangUp.GuardMs = 150;
     timings.ClosingWaitMs = 10;
     return timings;
 }

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -47,6 +48,16 @@ bool WaitFor(const std::function<bool()> &condition, int timeoutMs = LoginTimeou
     return true;
 }
 
+// Acts on the modal window of a class once the start shows it.
+template<class Window> void WhenShown(QTimer &watch, std::function<void(Window &)> action)
+{
+    QObject::connect(&watch, &QTimer::timeout, [action] {
+        if (auto *window = qobject_cast<Window *>(QApplication::activeModalWidget()))
+            action(*window);
+    });
+    watch.start(20);
+}
+
 class MainFormSimTest : public ::testing::Test
 {
 protected:
@@ -57,10 +68,15 @@ protected:
         QObject::connect(&m_dialogWatch, &QTimer::timeout, [this] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(window);
-                if (box && box->isVisible()) {
-                    m_dialogs << box->text();
-                    box->done(QMessageBox::Cancel);
-                }
+                if (!box || !box->isVisible() || m_answered.contains(box))
+                    continue;
+                m_dialogs << box->text();
+                m_answered << box;
+                // Out of this handler, so that what the answer starts can
+                // show dialogs of its own.
+                if (box->objectName() == "ReconnectOffer" && m_leaveReconnectOffer)
+                    continue; // the test answers it
+                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Cancel); });
             }
         });
         m_dialogWatch.start(20);
@@ -112,6 +128,32 @@ protected:
         connection.IpAddress = "127.0.0.1";
         connection.TcpPort = port;
         return connection;
+    }
+
+    // The server killed under a logged-in window: said plainly everywhere,
+    // the current time cleared, and reconnecting offered.
+    void serverKilledIsShown(const QString &description)
+    {
+        auto *time = m_form->findChild<QLabel *>("lblSystemConfiguration_CurrentTime");
+        EXPECT_FALSE(time->text().isEmpty());
+        m_sim.stop();
+        ASSERT_TRUE(WaitFor([this] { return !m_form->IsConnected(); }));
+        ASSERT_TRUE(WaitFor([this] { return !m_dialogs.isEmpty(); }));
+        const QString lost = "Connection lost: " + description;
+        EXPECT_EQ(m_form->StatusPanelText(0), "Disconnected");
+        EXPECT_EQ(m_form->StatusPanelText(6), lost);
+        EXPECT_EQ(m_form->StatusPanelText(4), "Unknown Mode");
+        EXPECT_TRUE(m_form->TraceText().contains("**** " + lost + " ")) << qPrintable(m_form->TraceText());
+        EXPECT_TRUE(time->text().isEmpty());
+        EXPECT_EQ(m_form->ConnectAction()->text(), "Connect to Halvo");
+        EXPECT_FALSE(m_form->Session().HasLink());
+        EXPECT_EQ(
+            m_dialogs,
+            QStringList {QString("The connection to \"%1\" was lost. Connect again?").arg(m_connectionName)});
+        if (m_form->SerialMonitor()) {
+            m_form->SerialMonitor()->model()->Flush();
+            EXPECT_TRUE(ModelText(*m_form->SerialMonitor()->model()).contains(lost.toLower().remove(' ')));
+        }
     }
 
     TEnterPasswordForm *passwordForm() const { return m_form->findChild<TEnterPasswordForm *>(); }
@@ -176,7 +218,8 @@ protected:
         QElapsedTimer clock;
         clock.start();
         m_form->close();
-        EXPECT_TRUE(finished);
+        // A modem is hung up first.
+        EXPECT_TRUE(WaitFor([&finished] { return finished; }));
         EXPECT_LT(clock.elapsed(), TMainForm::Timings {}.KillGuardMs);
         EXPECT_FALSE(m_form->IsConnected());
         m_form.reset();
@@ -189,6 +232,8 @@ protected:
     SimProcess m_sim;
     QTimer m_dialogWatch;
     QStringList m_dialogs;
+    QList<QPointer<QMessageBox>> m_answered;
+    bool m_leaveReconnectOffer = false;
     QString m_settingsFile;
     QString m_connectionName;
     std::unique_ptr<TMainForm> m_form;
@@ -260,6 +305,75 @@ TEST_F(MainFormSimTest, ServerGoingAwayClosesTheConnection)
     shutDown();
 }
 
+TEST_F(MainFormSimTest, KilledTelnetServerIsShownAndReconnectingOffered)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator killed"));
+    start();
+    logIn(0);
+    m_leaveReconnectOffer = true;
+    serverKilledIsShown(QString("IP 127.0.0.1:%1 (Telnet)").arg(port));
+    // The offer does not block the window: the menu still works.
+    auto *offer = m_form->findChild<QMessageBox *>("ReconnectOffer");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->isVisible());
+    EXPECT_TRUE(m_form->ConnectAction()->isEnabled());
+    // Accepting it tries the same connection again; nobody answers.
+    offer->done(QMessageBox::Yes);
+    const QString retry = QString("Connection not available... Retry?\n"
+                                  "Simulator killed: IP 127.0.0.1:%1 (Telnet)")
+                              .arg(port);
+    ASSERT_TRUE(WaitFor([&] { return m_dialogs.contains(retry); })) << qPrintable(m_dialogs.join('|'));
+    ASSERT_TRUE(WaitFor([this] { return m_form->ConnectAction()->isEnabled(); }));
+    EXPECT_FALSE(m_form->IsConnected());
+    EXPECT_EQ(m_form->StatusPanelText(0), "Disconnected");
+    shutDown();
+}
+
+TEST_F(MainFormSimTest, KilledSerialServerIsShown)
+{
+    const QString device = m_sim.startSerial({"--password", RightPassword});
+    ASSERT_FALSE(device.isEmpty());
+    qputenv("HALVO_COM44", device.toLocal8Bit());
+    TConnectionData connection;
+    connection.Name = m_connectionName = "Serial simulator killed";
+    connection.ConnectionType = ConnectionType::NullModemCable;
+    connection.ComPort = 44;
+    remember(connection);
+    TCommandLineSwitches monitor;
+    monitor.SerialMonitor = true;
+    start(monitor);
+    logIn(0);
+    serverKilledIsShown("COM44 (Null Modem Cable)");
+    shutDown();
+    qunsetenv("HALVO_COM44");
+}
+
+TEST_F(MainFormSimTest, ComPortChangedInTheChooserIsStoredForModems)
+{
+    TConnectionData modem;
+    modem.Name = m_connectionName = "Dial-up";
+    modem.ConnectionType = ConnectionType::Modem;
+    modem.ComPort = 3;
+    modem.PhoneNumber = "555";
+    remember(modem);
+    create();
+    QTimer watch;
+    WhenShown<TComForm>(watch, [](TComForm &chooser) {
+        chooser.findChild<QComboBox *>("cbComport")->setCurrentIndex(200);
+        chooser.bbtnOKClick();
+    });
+    ASSERT_TRUE(m_form->ChooseConnection());
+    EXPECT_EQ(m_form->CurrentConnection().ComPort, 201);
+    TConnectionConfig stored;
+    ASSERT_TRUE(stored.LoadConnections(m_home.path() + "/Halvo/" + TConnectionConfig::DefaultFileName));
+    ASSERT_EQ(stored.ConnectionCount(), 1);
+    EXPECT_EQ(stored.GetConnection(0).ConnectionType, ConnectionType::Modem);
+    EXPECT_EQ(stored.GetConnection(0).ComPort, 201);
+    EXPECT_EQ(stored.GetConnection(0).PhoneNumber, "555");
+}
+
 TEST_F(MainFormSimTest, FailedConnectFromTheMenuBuildsNoLink)
 {
     const quint16 port = m_sim.startTcp({"--password", RightPassword});
@@ -271,7 +385,10 @@ TEST_F(MainFormSimTest, FailedConnectFromTheMenuBuildsNoLink)
     action->trigger();
     m_sim.stop();
     action->trigger();
-    EXPECT_EQ(m_dialogs, QStringList {"Connection not available... Retry?"});
+    EXPECT_EQ(m_dialogs,
+              QStringList {QString("Connection not available... Retry?\n"
+                                   "Simulator that goes away: IP 127.0.0.1:%1 (Telnet)")
+                               .arg(port)});
     EXPECT_FALSE(m_form->IsConnected());
     EXPECT_FALSE(m_form->Session().HasLink());
     EXPECT_EQ(action->text(), "Connect to Halvo");
@@ -333,7 +450,8 @@ protected:
     void SetUp() override
     {
         MainFormSimTest::SetUp();
-        const QString device = m_sim.startSerial({"--modem", "--password", RightPassword});
+        const QString device = m_sim.startSerial(
+            {"--modem", "--modem-guard-ms", QString::number(ModemGuardMs), "--password", RightPassword});
         ASSERT_FALSE(device.isEmpty());
         qputenv("HALVO_COM43", device.toLocal8Bit());
         TConnectionData modem;
@@ -378,8 +496,16 @@ TEST_F(MainFormModemTest, DialsLogsInAndHangsUp)
     QFile saved(m_home.path() + "/Halvo/SerialTrace.txt");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray text = saved.readAll();
-    EXPECT_TRUE(text.contains("Hanging up...")) << text.right(600).constData();
-    EXPECT_LT(text.indexOf("Hanging up..."), text.indexOf("Closing COM"));
+    // The modem answered the escape framed by silence and then ATH, before
+    // the port closed.
+    const qsizetype hangingUp = text.indexOf("Hanging up...");
+    const qsizetype escape = text.indexOf("Closing Modem Connection: [+++]");
+    const qsizetype hangUp = text.indexOf("Closing Modem Connection: [ATH]");
+    ASSERT_GE(hangingUp, 0) << text.right(600).constData();
+    EXPECT_LT(hangingUp, escape);
+    EXPECT_LT(escape, hangUp);
+    EXPECT_LT(hangUp, text.indexOf("Closing COM"));
+    EXPECT_FALSE(text.contains("The modem did not answer")) << text.right(1200).constData();
 }
 
 TEST_F(MainFormModemTest, DialerClosedWithoutConnectionEndsTheStart)
@@ -388,16 +514,6 @@ TEST_F(MainFormModemTest, DialerClosedWithoutConnectionEndsTheStart)
     EXPECT_FALSE(m_form->Start());
     EXPECT_EQ(m_dialogs, QStringList {"Could not detect Halvo"});
     EXPECT_FALSE(m_form->isVisible());
-}
-
-// Acts on the modal window of a class once the start shows it.
-template<class Window> void WhenShown(QTimer &watch, std::function<void(Window &)> action)
-{
-    QObject::connect(&watch, &QTimer::timeout, [action] {
-        if (auto *window = qobject_cast<Window *>(QApplication::activeModalWidget()))
-            action(*window);
-    });
-    watch.start(20);
 }
 
 TEST_F(MainFormSimTest, ClosingTheWelcomeWindowEndsTheStart)
@@ -447,7 +563,10 @@ TEST_F(MainFormSimTest, StartEndsWhenTheServerCannotBeReached)
     remember(telnetTo(port, "Nobody listening"));
     create();
     EXPECT_FALSE(m_form->Start());
-    EXPECT_EQ(m_dialogs, QStringList {"Connection not available... Retry?"});
+    EXPECT_EQ(m_dialogs,
+              QStringList {QString("Connection not available... Retry?\n"
+                                   "Nobody listening: IP 127.0.0.1:%1 (Telnet)")
+                               .arg(port)});
     EXPECT_FALSE(m_form->isVisible());
     bool finished = false;
     QObject::connect(m_form.get(), &TMainForm::shutdownFinished, [&finished] { finished = true; });

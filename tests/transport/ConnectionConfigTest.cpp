@@ -262,10 +262,16 @@ TEST(ConnectionConfigTest, ConnectionsEqualComparesWhatTheTypeUses)
     b.TcpPort = 2;
     EXPECT_FALSE(ConnectionsEqual(a, b));
 
+    // A modem connection is reached through its port and its number.
     TConnectionData m1 = Modem("M"), m2 = Modem("M");
-    m2.ComPort = 9;
-    m2.PhoneNumber = "1";
+    m2.IpAddress = "unused";
     EXPECT_TRUE(ConnectionsEqual(m1, m2));
+    m2.ComPort = 9;
+    EXPECT_FALSE(ConnectionsEqual(m1, m2));
+    m2 = m1;
+    m2.PhoneNumber = "1";
+    EXPECT_FALSE(ConnectionsEqual(m1, m2));
+    m2 = m1;
     m2.Name = "m";
     EXPECT_FALSE(ConnectionsEqual(m1, m2));
 

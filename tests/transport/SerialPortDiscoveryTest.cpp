@@ -23,10 +23,12 @@ TEST(SerialPortDiscoveryTest, StatusesAndLabels)
     EXPECT_EQ(PortStatuses(presence, 253, 254), (std::vector<std::uint8_t> {Undetermined, Present}));
 
     const QStringList labels = ComPortLabels(presence);
-    ASSERT_EQ(labels.size(), 99);
+    ASSERT_EQ(labels.size(), 255);
     EXPECT_EQ(labels[0], "COM1 (not found)");
     EXPECT_EQ(labels[1], "COM2");
     EXPECT_EQ(labels[98], "COM99 (not found)");
+    EXPECT_EQ(labels[253], "COM254");
+    EXPECT_EQ(labels[254], "COM255 (not found)");
 
     const QStringList none = ComPortLabels(PresenceFromNames({}));
     EXPECT_TRUE(

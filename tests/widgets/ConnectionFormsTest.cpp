@@ -5,6 +5,7 @@
 #include "widgets/ExtStringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -45,7 +46,7 @@ TEST(EditConnectionFormTest, LoadsAndStoresThePageShown)
 {
     TEditConnectionForm form(PresenceFromNames({"COM2"}));
     auto *com = Child<QComboBox>(&form, "cbComPort");
-    ASSERT_EQ(com->count(), 99);
+    ASSERT_EQ(com->count(), 255);
     EXPECT_EQ(com->itemText(0), "COM1 (not found)");
     EXPECT_EQ(com->itemText(1), "COM2");
 
@@ -82,6 +83,39 @@ TEST(EditConnectionFormTest, LoadsAndStoresThePageShown)
     name->clear();
     QTest::keyClicks(name, "a;b");
     EXPECT_EQ(name->text(), "ab");
+}
+
+// Host names the connection file keeps (60 characters), IPv6 literals among
+// them; longer ones are cut there.
+const QStringList HostNames {"server.example.com", "fe80::21a:2bff:fe3c:4d5e%enp0s31f6",
+                             "[2001:db8:85a3::8a2e:370:7334]", QString(60, QLatin1Char('h'))};
+
+TEST(EditConnectionFormHostTest, KeepsWholeHostNamesAndHighComPorts)
+{
+    TEditConnectionForm form(PresenceFromNames({}));
+    auto *address = Child<QLineEdit>(&form, "edtIpAddress");
+    for (const QString &host : HostNames) {
+        SCOPED_TRACE(qPrintable(host));
+        TConnectionData record = Record("Net", ConnectionType::Telnet);
+        record.IpAddress = host;
+        form.LoadRecord(record);
+        EXPECT_EQ(address->text(), host);
+        address->clear();
+        QTest::keyClicks(address, host);
+        Child<QPushButton>(&form, "bbtnOk")->click();
+        EXPECT_EQ(form.Record().IpAddress, host);
+    }
+    // Typing stops where the file would cut.
+    address->clear();
+    QTest::keyClicks(address, HostNames.last() + "tail");
+    EXPECT_EQ(address->text(), HostNames.last());
+
+    TConnectionData modem = Record("Dial", ConnectionType::Modem);
+    modem.ComPort = 255;
+    form.LoadRecord(modem);
+    EXPECT_EQ(Child<QComboBox>(&form, "cbComPort")->currentText(), "COM255 (not found)");
+    Child<QPushButton>(&form, "bbtnOk")->click();
+    EXPECT_EQ(form.Record().ComPort, 255);
 }
 
 class ConfigurationFormTest : public ::testing::Test
@@ -278,6 +312,54 @@ TEST_F(ComFormTest, OkResults)
     EXPECT_EQ(form.Connection().Name, "Cable");
     EXPECT_EQ(form.Connection().IpAddress, "10.9.9.9");
     EXPECT_EQ(form.Connection().TcpPort, 4000);
+}
+
+TEST_F(ComFormTest, KeepsWholeHostNamesAndHighComPorts)
+{
+    ChooseName(1);
+    auto *address = Child<QLineEdit>(&form, "edtTelnetAddress");
+    for (const QString &host : HostNames) {
+        SCOPED_TRACE(qPrintable(host));
+        address->clear();
+        QTest::keyClicks(address, host);
+        form.bbtnOKClick();
+        EXPECT_EQ(form.Connection().IpAddress, host);
+    }
+    address->clear();
+    QTest::keyClicks(address, HostNames.last() + "tail");
+    EXPECT_EQ(address->text(), HostNames.last());
+
+    // A stored long host name is shown whole.
+    TConnectionData far = Record("Far", ConnectionType::Telnet);
+    far.IpAddress = HostNames[0];
+    config.AddConnection(far);
+    form.Fill(config, 3, PresenceFromNames({}));
+    EXPECT_EQ(address->text(), HostNames[0]);
+
+    ChooseName(0);
+    auto *com = Child<QComboBox>(&form, "cbComport");
+    ASSERT_EQ(com->count(), 255);
+    com->setCurrentIndex(254);
+    form.bbtnOKClick();
+    EXPECT_EQ(form.Connection().ComPort, 255);
+}
+
+TEST_F(ComFormTest, TelnetAddressIsReadableBesideItsLabel)
+{
+    form.show();
+    ChooseName(1);
+    QApplication::processEvents();
+    auto *label = Child<QLabel>(&form, "lblDeviceAddress");
+    auto *address = Child<QLineEdit>(&form, "edtTelnetAddress");
+    auto *port = Child<QLineEdit>(&form, "edtTelnetPort");
+    // On the label's row, not below it.
+    const int labelMiddle = label->mapTo(&form, label->rect().center()).y();
+    const QRect addressArea(address->mapTo(&form, QPoint(0, 0)), address->size());
+    EXPECT_TRUE(labelMiddle >= addressArea.top() && labelMiddle <= addressArea.bottom());
+    // Wide enough for what is typed there.
+    const QFontMetrics metrics = address->fontMetrics();
+    EXPECT_GT(address->width(), metrics.horizontalAdvance("server.example.com"));
+    EXPECT_GT(port->width(), port->fontMetrics().horizontalAdvance("65535"));
 }
 
 TEST_F(ComFormTest, BadPortKeepsTheChooserOpen)

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -87,19 +89,47 @@ TEST_F(DialerFormTest, InputLinesAreAssembledPerChunk)
 
 TEST_F(DialerFormTest, HangUpCancelAndProceed)
 {
+    constexpr int GuardMs = 30;
+    constexpr int AnswerTimeoutMs = 200;
+    dialer.SetHangUpTimings({GuardMs, AnswerTimeoutMs});
+    // The modem answers each hang-up command.
+    dialer.SetTransmit([this](const QByteArray &bytes) {
+        sent.append(bytes);
+        QTimer::singleShot(1, &dialer, [this] { dialer.InputBytes("\r\nOK\r\n"); });
+    });
     dialer.btnHangUpClick();
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0], QByteArray("+++HKQ\r\n"));
-    EXPECT_EQ(sent[0].size(), 8);
-    EXPECT_EQ(dialer.StatusLines(), (QStringList {"Closing Modem Connection: [+++ATH]", ""}));
+    // Nothing goes out at once, and nothing else may go out meanwhile.
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(Child<QPushButton>(&dialer, "btnDialNumber")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(&dialer, "btnProceed")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialer.IsHangingUp(); }));
+    EXPECT_EQ(sent, (QList<QByteArray> {"+++", "ATH\r"}));
+    EXPECT_EQ(dialer.StatusLines(),
+              (QStringList {"Closing Modem Connection: [+++]", "", "OK", "",
+                            "Closing Modem Connection: [ATH]", "", "OK", ""}));
+    EXPECT_TRUE(Child<QPushButton>(&dialer, "btnDialNumber")->isEnabled());
 
+    // Cancel hangs up first and closes once that is done.
+    sent.clear();
     WhenModal([](QWidget *w) { Child<QPushButton>(w, "btnCancel")->click(); });
     EXPECT_EQ(dialer.exec(), QDialog::Rejected);
+    EXPECT_EQ(sent, (QList<QByteArray> {"+++", "ATH\r"}));
+
+    // Closing the window during a hang-up waits for it too.
+    sent.clear();
+    WhenModal([](QWidget *w) {
+        auto *form = qobject_cast<TDialerForm *>(w);
+        form->btnHangUpClick();
+        form->close();
+    });
+    EXPECT_EQ(dialer.exec(), QDialog::Rejected);
+    EXPECT_FALSE(dialer.IsHangingUp());
     EXPECT_EQ(sent.size(), 2);
 
+    sent.clear();
     WhenModal([](QWidget *w) { Child<QPushButton>(w, "btnProceed")->click(); });
     EXPECT_EQ(dialer.exec(), QDialog::Accepted);
-    EXPECT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST(DialerFormNoPathTest, DialingNeedsATransmitPath)

@@ -11,13 +11,16 @@ namespace {
 
 constexpr std::uint8_t ModemComNumber = 96;
 constexpr int AnswerWaitMs = 5000;
+// The simulated modem's guard time, and the dialer's, a little longer.
+constexpr int ModemGuardMs = 100;
+constexpr int DialerGuardMs = 150;
 
 // The dialer against the simulator's modem front over a real
 // pseudo-terminal, wired as the main window wires it.
 TEST(DialerModemTest, DialsConnectsPassesDataAndHangsUp)
 {
     SimProcess sim;
-    const QString device = sim.startSerial({"--modem"});
+    const QString device = sim.startSerial({"--modem", "--modem-guard-ms", QString::number(ModemGuardMs)});
     ASSERT_FALSE(device.isEmpty()) << qPrintable(sim.errors());
     qputenv("HALVO_COM96", device.toLocal8Bit());
 
@@ -32,6 +35,7 @@ TEST(DialerModemTest, DialsConnectsPassesDataAndHangsUp)
         port.Write(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
     };
     dialer.SetTransmit(write);
+    dialer.SetHangUpTimings({DialerGuardMs, AnswerWaitMs});
     port.SetHardwareFlow(false);
     ASSERT_TRUE(port.Open(ModemComNumber, 115200));
 
@@ -52,8 +56,21 @@ TEST(DialerModemTest, DialsConnectsPassesDataAndHangsUp)
     write(QByteArray(reinterpret_cast<const char *>(poll.data()), qsizetype(poll.size())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, AnswerWaitMs));
 
+    // The escape is answered only when framed by silence; then ATH.
     dialer.btnHangUpClick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialer.StatusLines().contains("OK"); }, AnswerWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialer.IsHangingUp(); }, 4 * AnswerWaitMs));
+    const QStringList lines = dialer.StatusLines();
+    const qsizetype escape = lines.indexOf("Closing Modem Connection: [+++]");
+    const qsizetype hangUp = lines.indexOf("Closing Modem Connection: [ATH]");
+    ASSERT_GE(escape, 0) << qPrintable(lines.join('|'));
+    ASSERT_GT(hangUp, escape);
+    EXPECT_EQ(lines.mid(escape, hangUp - escape).count("OK"), 1) << qPrintable(lines.join('|'));
+    EXPECT_EQ(lines.mid(hangUp).count("OK"), 1) << qPrintable(lines.join('|'));
+
+    // Back in command mode, a new dial is answered again.
+    dialer.btnDialNumberClick();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dialer.StatusLines().contains("CONNECT 115200"); }, AnswerWaitMs));
     port.Close();
     qunsetenv("HALVO_COM96");
 }

@@ -208,19 +208,44 @@ TEST_F(MonitorFormTest, NduMonitorMasksThePassword)
     delete ndu;
 }
 
-TEST_F(MonitorFormTest, ColumnsShareTheWidthWhenResized)
+TEST_F(MonitorFormTest, ColumnsFitTheirContentAndTheLastTwoShareTheRest)
 {
+    log(0, Bytes {0x41, 0x42});
+    serial->model()->Flush();
     serial->resize(800, 300);
     serial->show();
     QTableView *list = serial->list();
-    EXPECT_EQ(list->columnWidth(0), 40);
-    EXPECT_EQ(list->columnWidth(2), 60);
-    const int free = list->viewport()->width() - 200;
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const int column : {TSerialMonitorModel::InfoColumn, TSerialMonitorModel::TimeColumn,
+                             TSerialMonitorModel::CountColumn}) {
+        SCOPED_TRACE(column);
+        EXPECT_GT(list->columnWidth(column), metrics.horizontalAdvance(cell(0, column)));
+    }
+    const int free
+        = list->viewport()->width() - list->columnWidth(0) - list->columnWidth(1) - list->columnWidth(2);
     EXPECT_EQ(list->columnWidth(3), free * 70 / 100 - 2);
     EXPECT_EQ(list->columnWidth(4), free * 30 / 100 - 2);
     serial->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(serial.isNull()) << "the monitor destroys itself when closed";
+}
+
+TEST_F(MonitorFormTest, NduMonitorTimeColumnIsNotCut)
+{
+    auto *ndu = new TNduMonitorForm;
+    ndu->LogNdu("RX", Bytes {0x20, 0x23, 0x01, 0x00, 0x01});
+    ndu->model()->Flush();
+    ndu->show();
+    QTableView *list = ndu->list();
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const int column : {TNduMonitorModel::DevColumn, TNduMonitorModel::TimeColumn}) {
+        SCOPED_TRACE(column);
+        const QString text = ndu->model()->index(0, column).data().toString();
+        EXPECT_GT(list->columnWidth(column), metrics.horizontalAdvance(text));
+    }
+    // Whatever the digits, a time stamp fits.
+    EXPECT_GT(list->columnWidth(TNduMonitorModel::TimeColumn), metrics.horizontalAdvance("88:88:88:888888"));
+    delete ndu;
 }
 
 } // namespace
