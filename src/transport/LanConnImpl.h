@@ -44,13 +44,17 @@ public:
     bool Disconnect();
     bool IsConnected() const { return m_connected.load(); }
     // Returns count, or -1 when the bytes cannot go out. From a thread other
-    // than the owner's the bytes are handed to the owner, in order.
+    // than the owner's the bytes are handed to the owner, in order; a write
+    // that fails there fires OnWriteFailed. After a failed write every Write
+    // returns -1 until the next Connect.
     int Write(const std::uint8_t *bytes, int count);
 
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
 
     ReceiveEvent OnReceive;
     StateEvent OnStateChange;
+    // On the owner's thread, once per connection.
+    StateEvent OnWriteFailed;
 
 private:
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
@@ -59,11 +63,13 @@ private:
     void readSocket();
     void socketDisconnected();
     qint64 writeNow(const char *bytes, qint64 count);
+    void writeFailed();
 
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<telnet_t, void (*)(telnet_t *)> m_telnet;
     // Data bytes of the current read, gathered from the library's pieces.
     QByteArray m_received;
     std::atomic<bool> m_connected {false};
+    std::atomic<bool> m_writeFailed {false};
     int m_connectTimeoutMs = ConnectTimeoutMs;
 };
