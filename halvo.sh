@@ -41,11 +41,15 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
 fi
 
-configure_and_build() { # dir, extra cmake args...
+configure() { # dir, extra cmake args...
   local dir=$1
   shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "${LAUNCHER[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+}
+
+configure_and_build() { # dir, extra cmake args...
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }
 
 run_tests() { # dir, extra ctest args...
@@ -85,8 +89,11 @@ case "${1:-}" in
     (cd build-fuzz && mkdir -p corpus && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1 \
       corpus "$ROOT/tests/fuzz/corpus" >fuzz.log 2>&1) || { tail -n 60 build-fuzz/fuzz.log; exit 1; }
     tail -n 8 build-fuzz/fuzz.log
-    # The full build last, so the run ends with CTest's summary.
-    configure_and_build build
+    # The full build last, so the run ends with CTest's summary. Every package
+    # it found must be one the list installs, or a fresh machine fails.
+    configure build
+    "$ROOT/tools/check-packages.py" build "${PACKAGES[@]}"
+    cmake --build build -j "$JOBS"
     run_tests build
     ;;
   *)

@@ -491,7 +491,7 @@ void TMainForm::LinkModeChanged(int mode)
         text = Tr("Dump Mode");
         break;
     default:
-        text = Tr("Uknown Protocol");
+        text = Tr("Unknown Protocol");
         break;
     }
     if (m_serialMonitor)

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The windows show this much of a decoder's error text.
+constexpr qsizetype MaxApplicationErrorText = 71;
+
 // The format is a translated text with three "0x%.2X".
 QString RefusalLine(const QString &format, const TRefusedRequest &refused)
 {
@@ -34,8 +37,11 @@ void TMainForm::OnNduTxRx(const QByteArray &ndu, bool sent)
 void TMainForm::ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> &event)
 {
     try {
-        if (event->Error) {
-            ShowStatusMessage(Tr("Application Error -> ") + event->ErrorText, ToBoth);
+        // A message without a decoder yet is no error of the NDU: its family
+        // handler decides, as for any sub-event it does not handle.
+        if (event->Error && !event->NoDecoder) {
+            ShowStatusMessage(Tr("Application Error -> ") + event->ErrorText.left(MaxApplicationErrorText),
+                              ToBoth);
             return;
         }
         m_handlers.Dispatch(*event);
@@ -106,7 +112,8 @@ void TMainForm::ProcessJobNotification(int number, int code, int value)
     case JobNotification::WM_STARTUP_TEST_DONE:
         CloseWaitMessage();
         if (code != JobNotification::Success) {
-            qCWarning(lcMainForm) << "communication test posted unknown code" << code;
+            // The test itself failed: no more is known about the server.
+            ShowError(Tr("Communication test error!"));
             return;
         }
         if (value != 0)

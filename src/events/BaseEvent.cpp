@@ -21,3 +21,9 @@ QString SubEventNotFoundText(std::uint8_t event, std::uint8_t subEvent)
 {
     return CodesText(event, subEvent) + Tr("SubEvent not found.");
 }
+
+QString CutShortText(std::uint8_t event, std::uint8_t subEvent, std::size_t received, std::size_t announced)
+{
+    return CodesText(event, subEvent)
+        + Tr("NDU cut short (%1 of %2 bytes).").arg(qulonglong(received)).arg(qulonglong(announced));
+}

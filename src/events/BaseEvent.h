@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // Root of the event family classes and of their aggregate.
@@ -23,3 +24,5 @@ protected:
 // "Event: 24, SubEvent: FF -> SubEvent not found.".
 QString EventNotFoundText(std::uint8_t event, std::uint8_t subEvent);
 QString SubEventNotFoundText(std::uint8_t event, std::uint8_t subEvent);
+// "Event: 20, SubEvent: 23 -> NDU cut short (4 of 5 bytes)."
+QString CutShortText(std::uint8_t event, std::uint8_t subEvent, std::size_t received, std::size_t announced);

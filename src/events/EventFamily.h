@@ -38,8 +38,10 @@ std::unique_ptr<Record> Decode(const TEventNdu &ndu, TMessageList<Messages...>)
     event->SubEvent = ndu.SubEvent();
     const bool known
         = ((ndu.SubEvent() == Messages::SubEventCode && (DecodeInto<Messages>(ndu, *event), true)) || ...);
-    if (!known)
+    if (!known) {
         event->SetError(SubEventNotFoundText(ndu.Event(), ndu.SubEvent()));
+        event->NoDecoder = true;
+    }
     return event;
 }
 

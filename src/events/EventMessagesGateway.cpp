@@ -46,6 +46,20 @@ TDecodedEventPtr TEventMessagesGateway::DecodeNdu(const TEventNdu &ndu) const
     return event;
 }
 
+TDecodedEventPtr TEventMessagesGateway::CutShortRecord(std::span<const std::uint8_t> ndu)
+{
+    const std::size_t announced
+        = ndu.size() < TEventNdu::HeaderSize ? 0 : std::size_t(ndu[2] | (ndu[3] << 8));
+    if (ndu.size() >= TEventNdu::HeaderSize && ndu.size() - TEventNdu::HeaderSize >= announced)
+        return nullptr;
+    auto event = std::make_unique<TDecodedEvent>();
+    event->Event = ndu.empty() ? 0 : ndu[0];
+    event->SubEvent = ndu.size() < 2 ? 0 : ndu[1];
+    event->SetError(
+        CutShortText(event->Event, event->SubEvent, ndu.size(), TEventNdu::HeaderSize + announced));
+    return event;
+}
+
 std::vector<TByteRange> TEventMessagesGateway::SecretRanges(std::span<const std::uint8_t> ndu)
 {
     std::vector<TByteRange> ranges;

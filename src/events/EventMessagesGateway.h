@@ -47,6 +47,10 @@ public:
     // A new decoded record owned by the caller; ndu is only read. An unknown
     // event code gives the "Event not found." record.
     TDecodedEventPtr DecodeNdu(const TEventNdu &ndu) const;
+    // The error record of received NDU bytes (event code onward) shorter than
+    // their header or their own length field; nothing when they are whole.
+    // Such an NDU is not decoded: its missing bytes would read as zeros.
+    static TDecodedEventPtr CutShortRecord(std::span<const std::uint8_t> ndu);
 
     template<class Family> const Family &family() const { return std::get<Family>(m_families); }
 

@@ -9,7 +9,7 @@ namespace IpAddressConversion {
 
 std::string IpAddressToStr(std::uint32_t address);
 // Empty text gives 0. Throws EConvertError (SharedEventDataGateway.h) unless
-// the text is four dot-separated decimal numbers.
+// the text is four dot-separated decimal numbers of 0 to 255 each.
 std::uint32_t StrToIpAddress(const std::string &text);
 
 } // namespace IpAddressConversion

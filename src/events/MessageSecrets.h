@@ -36,7 +36,8 @@ std::vector<TByteRange> SecretTexts(std::span<const std::uint8_t> data)
 }
 
 // Looks the message up in the secret table and moves the ranges from data
-// offsets to offsets in the whole NDU (event code onward).
+// offsets to offsets in the whole NDU (event code onward). The length field
+// of such a message comes first: its value would tell the secrets' lengths.
 std::vector<TByteRange> NduRanges(std::span<const TSecretField> table, std::span<const std::uint8_t> ndu);
 
 } // namespace MessageSecrets

@@ -2,6 +2,8 @@
 
 #include "jobs/JobNotification.h"
 
+#include <new>
+
 #include <pthread.h>
 
 Q_LOGGING_CATEGORY(lcJobs, "halvo.jobs")
@@ -66,16 +68,40 @@ void TJob::SendNdu(TEventNduPtr request)
 {
     if (IsCancelled())
         return;
+    // A request that cannot go out fails its step at once rather than after
+    // the wait for a confirm that cannot come.
     try {
         m_connection.SendNdu(std::move(request));
     } catch (const std::exception &error) {
         qCWarning(lcJobs) << objectName() << "send failed:" << error.what();
+        throw EJobStepFailed(std::string("send failed: ") + error.what());
     }
 }
 
 void TJob::Post(int code, int value)
 {
     emit posted(m_notification, code, value);
+}
+
+QString TJob::FailureReason() const
+{
+    std::lock_guard lock(m_lock);
+    return m_failureReason;
+}
+
+void TJob::fail(const QString &reason)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_failureReason = reason;
+    }
+    // A window waits for the final notification: it must come even when
+    // this one cannot say more than the code.
+    try {
+        Post(JobNotification::Failure);
+    } catch (...) {
+        qCCritical(lcJobs) << objectName() << "could not post its failure";
+    }
 }
 
 void TJob::run()
@@ -87,10 +113,19 @@ void TJob::run()
     } catch (const EJobStepFailed &failure) {
         qCInfo(lcJobs) << objectName() << "failed:" << failure.what();
         m_result = 0;
-        Post(JobNotification::Failure);
+        fail(QString::fromLocal8Bit(failure.what()));
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcJobs) << objectName() << "ran out of memory";
+        m_result = -1;
+        fail(QStringLiteral("out of memory"));
     } catch (const std::exception &error) {
         qCWarning(lcJobs) << objectName() << "ended by an error:" << error.what();
         m_result = -1;
+        fail(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        qCWarning(lcJobs) << objectName() << "ended by an unknown error";
+        m_result = -1;
+        fail(QStringLiteral("unknown error"));
     }
     emit ended();
     {

@@ -86,6 +86,10 @@ public:
     int NotificationNumber() const { return m_notification; }
     // Execute's return value, once the thread has ended.
     int Result() const { return m_result; }
+    // Why the job ended with the failure code when its body did not finish
+    // (a failed step, a request or conversion error, no memory); empty
+    // otherwise. Set before that notification is posted.
+    QString FailureReason() const;
 
     // The user-interface thread, for every received event NDU that decoded
     // without error.
@@ -115,6 +119,7 @@ signals:
 protected:
     virtual int Execute() = 0;
 
+    // Throws EJobStepFailed when the request cannot be handed on.
     void SendNdu(TEventNduPtr request);
     const TEventMessagesGateway &Gateway() const { return *m_connection.Gateway; }
     // Queues a notification to the user interface.
@@ -143,6 +148,12 @@ private:
     const int m_notification;
     TJobConnection m_connection;
     std::atomic<int> m_result {0};
+    // Posts the failure code with its reason: every way out of Execute but a
+    // return ends with a final notification.
+    void fail(const QString &reason);
+
+    // Under m_lock.
+    QString m_failureReason;
     // A std::thread rather than a QThread: its join is visible to the thread
     // sanitizer, and nothing of Qt touches the job after the join.
     std::thread m_thread;

@@ -1,6 +1,7 @@
 #include "jobs/JobHost.h"
 
 #include "events/EventMessagesGateway.h"
+#include "jobs/JobNotification.h"
 
 #include <algorithm>
 
@@ -79,6 +80,14 @@ void TJobHost::delivered(TJobKind kind, std::uint64_t serial, int number, int co
 {
     if (slot(kind).serial != serial || !slot(kind).job)
         return;
+    if (code == JobNotification::Failure) {
+        const QString reason = slot(kind).job->FailureReason();
+        if (!reason.isEmpty())
+            emit jobFailed(int(kind), reason);
+        // A receiver may have cancelled everything.
+        if (slot(kind).serial != serial || !slot(kind).job)
+            return;
+    }
     emit notification(number, code, value);
 }
 
@@ -111,7 +120,8 @@ void TJobHost::startWaiting()
 TDecodedEventPtr TJobHost::Receive(const TEventNdu &record)
 {
     TDecodedEventPtr decoded = m_connection.Gateway->DecodeNdu(record);
-    if (decoded->Error)
+    // A message without a decoder yet may still be what a job waits for.
+    if (decoded->Error && !decoded->NoDecoder)
         qCInfo(lcJobs) << "not offered to the jobs:" << decoded->ErrorText;
     else
         OfferNdu(record);

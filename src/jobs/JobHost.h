@@ -42,9 +42,9 @@ public:
     // null when none is active.
     TJob *Job(TJobKind kind) const { return slot(kind).job.get(); }
 
-    // Decodes a received record; when it decoded without error offers it to
-    // every running job, in order. Returns the decoded record for the
-    // caller's own processing (its error flag tells whether it was offered).
+    // Decodes a received record; when it decoded without error, or its family
+    // has no decoder for it yet, offers it to every running job, in order.
+    // Returns the decoded record for the caller's own processing.
     TDecodedEventPtr Receive(const TEventNdu &record);
     // Offers a record to the running jobs; a failure in one job's offer
     // neither stops the others nor reaches the caller.
@@ -58,8 +58,12 @@ public:
 
 signals:
     void notification(int number, int code, int value);
+    // Just before the failure notification of a job whose body did not
+    // finish: why (TJob::FailureReason).
+    void jobFailed(int kind, const QString &reason);
     // A job waits for another one that awaits the same confirms.
     void jobWaiting(int kind);
+    // A job has ended and is gone (or was dropped while waiting).
     void jobEnded(int kind);
 
 private:

@@ -11,11 +11,14 @@ using namespace CcfpDefaultModeFrame;
 
 namespace {
 
-bool isSecret(const std::vector<TNduByteRange> &ranges, std::size_t offset)
+constexpr std::size_t LengthFieldOffset = 2;
+
+const TNduByteRange *rangeOf(const std::vector<TNduByteRange> &ranges, std::size_t offset)
 {
-    return std::any_of(ranges.begin(), ranges.end(), [offset](const TNduByteRange &range) {
+    const auto found = std::find_if(ranges.begin(), ranges.end(), [offset](const TNduByteRange &range) {
         return offset >= range.Offset && offset - range.Offset < range.Length;
     });
+    return found == ranges.end() ? nullptr : &*found;
 }
 
 } // namespace
@@ -32,40 +35,104 @@ void TLineSecretMasker::Reset()
     FState = FFraming == Framing::DefaultMode ? State::Idle : State::UnframedHead;
     FNdu.clear();
     FCarriers.clear();
+    FShownRanges.clear();
     FNduHasSecret = false;
 }
 
-void TLineSecretMasker::Mask(std::span<std::uint8_t> chunk)
+std::size_t TLineSecretMasker::ShownLength(const TNduByteRange &range)
 {
+    // Header fields have fixed widths; only data fields vary.
+    return range.Offset < TEventNdu::HeaderSize ? range.Length : MaskedSecretLength;
+}
+
+TLineSecretMasker::TMasking TLineSecretMasker::Judge(std::span<const std::uint8_t> chunk)
+{
+    TMasking masking(chunk.size(), KeepByte);
     for (std::size_t position = 0; position < chunk.size(); ++position) {
         if (FFraming == Framing::DefaultMode) {
-            StepDefaultMode(chunk, position);
-        } else if (!StepUnframed(chunk, position)) {
-            MaskCarriers(chunk, false);
+            StepDefaultMode(chunk, position, masking);
+        } else if (!StepUnframed(chunk, position, masking)) {
+            MaskCarriers(masking, false);
             Reset();
-            return;
+            return masking;
         }
     }
     // Bytes of an NDU still under way are judged by what has been seen; a
     // trailing DLE may yet turn out to be a doubled 0x10 data byte.
-    MaskCarriers(chunk, FState == State::DataDle);
+    MaskCarriers(masking, FState == State::DataDle);
+    return masking;
 }
 
-void TLineSecretMasker::MaskNdu(std::span<std::uint8_t> ndu, const TNduSecretRanges &ranges)
+std::vector<std::uint8_t> TLineSecretMasker::Mask(std::span<const std::uint8_t> chunk)
 {
-    if (!ranges)
-        return;
-    for (const TNduByteRange &range : ranges(ndu)) {
-        const std::size_t begin = std::min(range.Offset, ndu.size());
-        const std::size_t end = begin + std::min(range.Length, ndu.size() - begin);
-        std::fill(ndu.begin() + std::ptrdiff_t(begin), ndu.begin() + std::ptrdiff_t(end), MaskByte);
+    return Apply(chunk, Judge(chunk));
+}
+
+std::vector<std::uint8_t> TLineSecretMasker::Apply(std::span<const std::uint8_t> chunk,
+                                                   const TMasking &masking)
+{
+    std::vector<std::uint8_t> shown;
+    shown.reserve(chunk.size());
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        const int judged = i < masking.size() ? masking[i] : KeepByte;
+        if (judged == KeepByte)
+            shown.push_back(chunk[i]);
+        else
+            shown.insert(shown.end(), std::size_t(judged), MaskByte);
     }
+    return shown;
+}
+
+std::vector<std::uint8_t> TLineSecretMasker::MaskNdu(std::span<const std::uint8_t> ndu,
+                                                     const TNduSecretRanges &ranges,
+                                                     std::vector<bool> *masked)
+{
+    std::vector<std::uint8_t> shown;
+    std::vector<bool> flags;
+    const std::vector<TNduByteRange> secret = ranges ? ranges(ndu) : std::vector<TNduByteRange> {};
+    std::ptrdiff_t growth = 0;
+    bool lengthSecret = false;
+    for (std::size_t offset = 0; offset < ndu.size();) {
+        const TNduByteRange *range = rangeOf(secret, offset);
+        if (!range) {
+            shown.push_back(ndu[offset]);
+            flags.push_back(false);
+            ++offset;
+            continue;
+        }
+        const std::size_t end = std::min(ndu.size(), range->Offset + range->Length);
+        if (range->Offset < TEventNdu::HeaderSize) {
+            // The length field is rewritten below, not masked.
+            lengthSecret = true;
+            for (; offset < end; ++offset) {
+                shown.push_back(ndu[offset]);
+                flags.push_back(false);
+            }
+            continue;
+        }
+        const std::size_t count = ShownLength(*range);
+        shown.insert(shown.end(), count, MaskByte);
+        flags.insert(flags.end(), count, true);
+        growth += std::ptrdiff_t(count) - std::ptrdiff_t(end - offset);
+        offset = end;
+    }
+    if (lengthSecret && shown.size() >= TEventNdu::HeaderSize) {
+        // The length of what is shown; the real one would tell the secret's.
+        const std::ptrdiff_t announced = ndu[LengthFieldOffset] | (ndu[LengthFieldOffset + 1] << 8);
+        const auto length = std::uint16_t(std::clamp<std::ptrdiff_t>(announced + growth, 0, 0xFFFF));
+        shown[LengthFieldOffset] = std::uint8_t(length & 0xFF);
+        shown[LengthFieldOffset + 1] = std::uint8_t(length >> 8);
+    }
+    if (masked)
+        *masked = std::move(flags);
+    return shown;
 }
 
 // The PC's and the server's sequences are short and start with a known byte;
 // anything else starts a data frame (header byte, stuffed NDU, DLE RS,
 // stuffed checksum). "h 06" is an acknowledgement, as no event code is 06.
-void TLineSecretMasker::StepDefaultMode(std::span<std::uint8_t> chunk, std::size_t position)
+void TLineSecretMasker::StepDefaultMode(std::span<const std::uint8_t> chunk, std::size_t position,
+                                        TMasking &masking)
 {
     const std::uint8_t byte = chunk[position];
     switch (FState) {
@@ -104,7 +171,7 @@ void TLineSecretMasker::StepDefaultMode(std::span<std::uint8_t> chunk, std::size
         if (byte == Rs) {
             if (!FCarriers.empty() && FCarriers.back().ChunkPosition + 1 == position)
                 FCarriers.pop_back();
-            MaskCarriers(chunk, false);
+            MaskCarriers(masking, false);
             FState = State::Checksum;
         } else {
             AddNduByte(position, byte);
@@ -112,11 +179,11 @@ void TLineSecretMasker::StepDefaultMode(std::span<std::uint8_t> chunk, std::size
         }
         break;
     case State::Checksum:
-        MaskChecksum(chunk, position);
+        MaskChecksum(masking, position, false);
         FState = byte == Dle ? State::ChecksumDle : State::Idle;
         break;
     case State::ChecksumDle:
-        MaskChecksum(chunk, position);
+        MaskChecksum(masking, position, true);
         FState = State::Idle;
         break;
     case State::UnframedHead:
@@ -125,12 +192,13 @@ void TLineSecretMasker::StepDefaultMode(std::span<std::uint8_t> chunk, std::size
     }
     if (FNdu.size() > TNduBuffer::MaxLength) {
         // Not a frame after all (or a broken one): stop following it.
-        MaskCarriers(chunk, false);
+        MaskCarriers(masking, false);
         Reset();
     }
 }
 
-bool TLineSecretMasker::StepUnframed(std::span<std::uint8_t> chunk, std::size_t position)
+bool TLineSecretMasker::StepUnframed(std::span<const std::uint8_t> chunk, std::size_t position,
+                                     TMasking &masking)
 {
     if (FState == State::UnframedHead && FNdu.empty())
         StartNdu();
@@ -145,8 +213,9 @@ bool TLineSecretMasker::StepUnframed(std::span<std::uint8_t> chunk, std::size_t 
         FState = State::UnframedData;
     }
     if (FNdu.size() == TEventNdu::HeaderSize + FUnframedLength) {
-        MaskCarriers(chunk, false);
+        MaskCarriers(masking, false);
         FNdu.clear();
+        FShownRanges.clear();
         FState = State::UnframedHead;
     }
     return true;
@@ -156,6 +225,7 @@ void TLineSecretMasker::StartNdu()
 {
     FNdu.clear();
     FCarriers.clear();
+    FShownRanges.clear();
     FNduHasSecret = false;
 }
 
@@ -165,7 +235,7 @@ void TLineSecretMasker::AddNduByte(std::size_t position, std::uint8_t byte)
     FNdu.push_back(byte);
 }
 
-void TLineSecretMasker::MaskCarriers(std::span<std::uint8_t> chunk, bool pendingDle)
+void TLineSecretMasker::MaskCarriers(TMasking &masking, bool pendingDle)
 {
     if (FCarriers.empty())
         return;
@@ -184,14 +254,24 @@ void TLineSecretMasker::MaskCarriers(std::span<std::uint8_t> chunk, bool pending
     if (!ranges.empty())
         FNduHasSecret = true;
     for (const TCarrier &carrier : FCarriers) {
-        if (isSecret(ranges, carrier.NduOffset))
-            chunk[carrier.ChunkPosition] = MaskByte;
+        const TNduByteRange *range = rangeOf(ranges, carrier.NduOffset);
+        if (!range)
+            continue;
+        // The first line byte of a secret shows its whole mask; the rest of
+        // it, escapes and later chunks included, shows nothing.
+        if (std::find(FShownRanges.begin(), FShownRanges.end(), range->Offset) == FShownRanges.end()) {
+            FShownRanges.push_back(range->Offset);
+            masking[carrier.ChunkPosition] = int(ShownLength(*range));
+        } else {
+            masking[carrier.ChunkPosition] = 0;
+        }
     }
     FCarriers.clear();
 }
 
-void TLineSecretMasker::MaskChecksum(std::span<std::uint8_t> chunk, std::size_t position) const
+void TLineSecretMasker::MaskChecksum(TMasking &masking, std::size_t position, bool escaped) const
 {
+    // One mask whether or not the checksum needed an escape.
     if (FNduHasSecret)
-        chunk[position] = MaskByte;
+        masking[position] = escaped ? 0 : 1;
 }

@@ -11,11 +11,11 @@ namespace NduDescription {
 
 QString MaskedHex(const QByteArray &ndu)
 {
-    std::vector<std::uint8_t> bytes(ndu.begin(), ndu.end());
-    std::vector<bool> secret(bytes.size(), false);
-    for (const TByteRange &range : TEventMessagesGateway::SecretRanges(bytes))
-        for (std::size_t i = range.Offset; i < range.Offset + range.Length && i < bytes.size(); ++i)
-            secret[i] = true;
+    // Secrets of one fixed length, so the text does not tell theirs.
+    std::vector<bool> secret;
+    const std::vector<std::uint8_t> bytes = TLineSecretMasker::MaskNdu(
+        std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())),
+        &TEventMessagesGateway::SecretRanges, &secret);
     QString text;
     text.reserve(qsizetype(bytes.size()) * 3);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -41,6 +41,7 @@ void TSerialConnectionPort::openNow()
         return;
     }
     m_serial->OnLost = [this](TVirtualCom *) { fireLost(); };
+    m_serial->OnWriteFailed = [this](TVirtualCom *) { fireLost(); };
     // Both lines stay low until the owner raises them.
     SetControlLines(false);
     fireOpened(true);
@@ -57,6 +58,7 @@ void TSerialConnectionPort::Close()
     if (!m_serial)
         return;
     m_serial->OnLost = nullptr;
+    m_serial->OnWriteFailed = nullptr;
     m_serial->OnReceive = nullptr;
     m_serial->Close();
     m_serial.reset();

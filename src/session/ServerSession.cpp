@@ -10,6 +10,7 @@
 #include "transport/TpaProComImpl.h"
 #include <QPointer>
 #include <span>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcSession, "halvo.session")
 
@@ -58,7 +59,7 @@ bool TServerSession::OpenSerial(const TConnectionData &connection, const QString
 {
     CloseSerial();
     m_connection = connection;
-    m_serial = std::make_unique<TTpaProComImpl>();
+    m_serial = NewSerialPort();
     if (!devicePath.isEmpty())
         m_serial->SetDevicePath(devicePath);
     m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { receiveBytes(bytes); };
@@ -71,7 +72,14 @@ bool TServerSession::OpenSerial(const TConnectionData &connection, const QString
         return false;
     }
     m_serial->OnLost = [this](TVirtualCom *) { reportLost(); };
+    m_serial->OnWriteFailed = [this](TVirtualCom *) { writeFailed(); };
+    m_writeFailed = false;
     return true;
+}
+
+std::unique_ptr<TTpaProComImpl> TServerSession::NewSerialPort() const
+{
+    return std::make_unique<TTpaProComImpl>();
 }
 
 bool TServerSession::OpenTelnet(const TConnectionData &connection)
@@ -86,6 +94,8 @@ bool TServerSession::OpenTelnet(const TConnectionData &connection)
         return false;
     }
     emit telnetStateChanged(true);
+    m_telnet->OnWriteFailed = [this](TLanConnImpl *) { writeFailed(); };
+    m_writeFailed = false;
     // Set after connecting, so only a later drop reports a loss.
     m_telnet->OnStateChange = [this](TLanConnImpl *sender) {
         emit telnetStateChanged(sender->IsConnected());
@@ -135,6 +145,7 @@ void TServerSession::CloseSerial()
     // A loss reported for this port but not yet delivered is dropped.
     ++m_openCount;
     m_serial->OnLost = nullptr;
+    m_serial->OnWriteFailed = nullptr;
     m_serial->OnReceive = nullptr;
     m_serial->OnDcdChange = nullptr;
     m_serial->OnCtsChange = nullptr;
@@ -150,6 +161,7 @@ void TServerSession::CloseTelnet()
     FreeLink();
     ++m_openCount;
     m_telnet->OnStateChange = nullptr;
+    m_telnet->OnWriteFailed = nullptr;
     if (m_telnet->IsConnected())
         m_telnet->Disconnect();
     m_telnet.reset();
@@ -280,10 +292,17 @@ void TServerSession::BuildLink()
     // Jobs send through the link (any thread) and decode with the
     // dispatcher; FreeLink joins them before either goes.
     TCcfpDataLinkLayers *link = m_link.get();
-    const TJobConnection connection {[link](TEventNduPtr request) { link->SendNdu(std::move(request)); },
+    const TJobConnection connection {[this, link](TEventNduPtr request) {
+                                         if (m_writeFailed)
+                                             throw std::runtime_error("the port failed a write");
+                                         link->SendNdu(std::move(request));
+                                     },
                                      &m_events->gateway()};
     m_jobs = new TJobHost(connection, this);
     connect(m_jobs, &TJobHost::notification, this, &TServerSession::relayNotification);
+    connect(m_jobs, &TJobHost::jobWaiting, this, &TServerSession::jobWaiting);
+    connect(m_jobs, &TJobHost::jobEnded, this, &TServerSession::jobEnded);
+    connect(m_jobs, &TJobHost::jobFailed, this, &TServerSession::jobFailed);
     if (m_port ? m_port->NeedsKeepAlive() : bool(m_telnet)) {
         m_keepAlive.start();
         m_watchdog.start();
@@ -332,14 +351,17 @@ void TServerSession::receiveBytes(const QByteArray &bytes)
 void TServerSession::transmit(const std::uint8_t *bytes, int count)
 {
     emit bytesSent(QByteArray(reinterpret_cast<const char *>(bytes), count));
+    if (count <= 0)
+        return;
     if (m_port) {
         if (m_port->Write(bytes, count) < 0)
-            reportLost();
+            writeFailed();
     } else if (m_serial) {
-        m_serial->Write(bytes, count);
+        if (m_serial->Write(bytes, count) != count)
+            writeFailed();
     } else if (m_telnet && m_telnet->IsConnected()) {
         if (m_telnet->Write(bytes, count) < 0)
-            reportLost();
+            writeFailed();
     }
 }
 
@@ -354,13 +376,15 @@ void TServerSession::handleNdu(const QByteArray &ndu, bool sent)
 void TServerSession::ReceiveNdu(const QByteArray &ndu)
 {
     emit nduTxRx(ndu, false);
-    const TEventNduPtr record = TEventMessagesGateway::NewReceivedNdu(
-        std::span(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size())));
+    const std::span bytes(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size()));
+    const TEventNduPtr record = TEventMessagesGateway::NewReceivedNdu(bytes);
     // The jobs see it before the session's own receivers; without a link it
-    // is only decoded.
-    std::shared_ptr<const TDecodedEvent> event = m_jobs
-        ? std::shared_ptr<const TDecodedEvent>(m_jobs->Receive(*record))
-        : Gateway().DecodeNdu(*record);
+    // is only decoded. An NDU cut short reaches no job.
+    std::shared_ptr<const TDecodedEvent> event = TEventMessagesGateway::CutShortRecord(bytes);
+    if (!event) {
+        event = m_jobs ? std::shared_ptr<const TDecodedEvent>(m_jobs->Receive(*record))
+                       : Gateway().DecodeNdu(*record);
+    }
     emit eventReceived(event, ndu);
     followLogin(*event);
 }
@@ -396,8 +420,9 @@ void TServerSession::relayNotification(int number, int code, int value)
 {
     const QPointer<TJobHost> host = m_jobs;
     if (number == JobNotification::WM_STARTUP_TEST_DONE && JobNotification::IsFinal(number, code)) {
-        qCInfo(lcSession) << "communication test ended with status" << value;
-        emit communicationTestEnded(value);
+        const int status = code == JobNotification::Success ? value : int(TStartupTest::NoAnswer);
+        qCInfo(lcSession) << "communication test ended with status" << status;
+        emit communicationTestEnded(status);
         // A receiver closed or reopened the session.
         if (!host || host != m_jobs)
             return;
@@ -418,11 +443,24 @@ void TServerSession::restartTelnetTimers()
 // Queued, so receivers may free the port that is still reporting; any thread.
 void TServerSession::reportLost()
 {
+    const unsigned opened = m_openCount.load();
+    // Every write after a failure fails too: one report per opening.
+    if (m_lostReported.exchange(opened) == opened)
+        return;
     QMetaObject::invokeMethod(
         this,
-        [this, opened = m_openCount.load()] {
+        [this, opened] {
             if (opened == m_openCount)
                 emit connectionLost();
         },
         Qt::QueuedConnection);
+}
+
+// Any thread: the link thread, a job thread, or the port's report of a write
+// it had taken from them.
+void TServerSession::writeFailed()
+{
+    if (!m_writeFailed.exchange(true))
+        qCWarning(lcSession) << "a write to the port failed";
+    reportLost();
 }

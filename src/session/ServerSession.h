@@ -140,7 +140,8 @@ signals:
     void passwordNeeded();
     void loginResult(TServerSession::LoginOutcome outcome, int status);
     // The port went away under an open session (Telnet peer closed, serial
-    // device gone). Queued, so receivers may Close.
+    // device gone, a write the port could not put out). Once per opening;
+    // queued, so receivers may Close.
     void connectionLost();
     // Nothing came from the Telnet server for TelnetWatchdogMs. The session
     // stays open; reconnecting (Open again) or giving up is the front end's.
@@ -149,9 +150,15 @@ signals:
     // A job's notification (JobNotification numbers and codes), on this
     // thread in the order the jobs posted them. Receivers may Close.
     void jobNotification(int number, int code, int value);
-    // The communication test ended with a TStartupTest::Status: Answered, or
-    // PasswordTriesUsed. Emitted before its jobNotification; receivers may
-    // Close.
+    // The job host's, relayed (TJobKind values): a job queued behind another
+    // awaiting the same confirms, a job gone after its last notification,
+    // and why a job ended with its failure code (before that notification).
+    void jobWaiting(int kind);
+    void jobEnded(int kind);
+    void jobFailed(int kind, const QString &reason);
+    // The communication test ended with a TStartupTest::Status: Answered,
+    // PasswordTriesUsed, or NoAnswer when it failed. Emitted before its
+    // jobNotification; receivers may Close.
     void communicationTestEnded(int status);
 
     // Raw bytes on the line, in order: sent ones on the thread that sent
@@ -167,6 +174,10 @@ signals:
     void protocolReset();
     void telnetStateChanged(bool connected);
 
+protected:
+    // The serial port OpenSerial opens; tests give one whose writes fail.
+    virtual std::unique_ptr<TTpaProComImpl> NewSerialPort() const;
+
 private:
     void receiveBytes(const QByteArray &bytes);
     void transmit(const std::uint8_t *bytes, int count);
@@ -175,6 +186,7 @@ private:
     void relayNotification(int number, int code, int value);
     void restartTelnetTimers();
     void reportLost();
+    void writeFailed();
 
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
@@ -193,4 +205,9 @@ private:
     // Counts the closes of a port, so a loss reported late is not taken for
     // the next connection's.
     std::atomic<unsigned> m_openCount {0};
+    // The opening whose loss was reported already.
+    std::atomic<unsigned> m_lostReported {~0u};
+    // Any thread: a write to the open port failed; the jobs' sends fail from
+    // then on instead of waiting for confirms that cannot come.
+    std::atomic<bool> m_writeFailed {false};
 };

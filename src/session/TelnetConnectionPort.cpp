@@ -39,6 +39,8 @@ void TTelnetConnectionPort::connectDone(bool connected)
         if (!sender->IsConnected())
             fireLost();
     };
+    // A write handed over from another thread that failed later.
+    m_telnet->OnWriteFailed = [this](TLanConnImpl *) { fireLost(); };
     fireOpened(true);
 }
 
@@ -54,6 +56,7 @@ void TTelnetConnectionPort::Close()
         return;
     m_telnet->OnConnectDone = nullptr;
     m_telnet->OnStateChange = nullptr;
+    m_telnet->OnWriteFailed = nullptr;
     m_telnet->OnReceive = nullptr;
     m_telnet->Abort();
     retire();

@@ -61,6 +61,7 @@ bool TLanConnImpl::Connect(const QString &host, std::uint16_t port)
         return false;
     }
     m_connected = true;
+    m_writeFailed = false;
     return true;
 }
 
@@ -142,7 +143,7 @@ void TLanConnImpl::Abort()
 
 int TLanConnImpl::Write(const std::uint8_t *bytes, int count)
 {
-    if (count < 0 || !m_connected)
+    if (count < 0 || !m_connected || m_writeFailed)
         return -1;
     if (QThread::currentThread() == thread())
         return writeNow(reinterpret_cast<const char *>(bytes), count) == count ? count : -1;
@@ -155,13 +156,36 @@ int TLanConnImpl::Write(const std::uint8_t *bytes, int count)
 
 qint64 TLanConnImpl::writeNow(const char *bytes, qint64 count)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        writeFailed();
         return -1;
+    }
     const qint64 written = m_socket->write(bytes, count);
-    if (written != count)
+    if (written != count) {
         qCWarning(lcTelnet) << "write failed:" << m_socket->errorString();
+        writeFailed();
+    }
     m_socket->flush();
     return written;
+}
+
+void TLanConnImpl::writeFailed()
+{
+    if (m_writeFailed.exchange(true))
+        return;
+    // After the write (or the library call) that failed; a receiver may
+    // disconnect.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_writeFailed && OnWriteFailed)
+                try {
+                    OnWriteFailed(this);
+                } catch (...) {
+                    qCWarning(lcTelnet) << "receiver of a failed write failed";
+                }
+        },
+        Qt::QueuedConnection);
 }
 
 void TLanConnImpl::telnetEvent(telnet_t *, telnet_event_t *event, void *user)

@@ -57,7 +57,9 @@ public:
     void Abort();
     bool IsConnected() const { return m_connected.load(); }
     // Returns count, or -1 when the bytes cannot go out. From a thread other
-    // than the owner's the bytes are handed to the owner, in order.
+    // than the owner's the bytes are handed to the owner, in order; a write
+    // that fails there fires OnWriteFailed. After a failed write every Write
+    // returns -1 until the next Connect.
     int Write(const std::uint8_t *bytes, int count);
 
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
@@ -65,6 +67,8 @@ public:
     ReceiveEvent OnReceive;
     StateEvent OnStateChange;
     ConnectEvent OnConnectDone;
+    // On the owner's thread, once per connection.
+    StateEvent OnWriteFailed;
 
 private:
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
@@ -74,12 +78,14 @@ private:
     void socketDisconnected();
     void connectEnded(bool connected);
     qint64 writeNow(const char *bytes, qint64 count);
+    void writeFailed();
 
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<telnet_t, void (*)(telnet_t *)> m_telnet;
     // Data bytes of the current read, gathered from the library's pieces.
     QByteArray m_received;
     std::atomic<bool> m_connected {false};
+    std::atomic<bool> m_writeFailed {false};
     int m_connectTimeoutMs = ConnectTimeoutMs;
     // The asynchronous connect in progress and its time-out.
     bool m_connecting = false;

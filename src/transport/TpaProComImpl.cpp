@@ -84,6 +84,7 @@ bool TTpaProComImpl::Open(std::uint8_t port, int baud)
     }
     m_open = true;
     m_lost = false;
+    m_writeFailed = false;
     FlushInput();
     FlushOutput();
     m_lineTimer.start();
@@ -139,22 +140,51 @@ void TTpaProComImpl::SetHardwareFlow(bool on)
 
 int TTpaProComImpl::Write(const std::uint8_t *bytes, int count)
 {
-    if (count <= 0 || !bytes || !m_open)
+    if (count <= 0 || !bytes || !m_open || m_writeFailed)
         return 0;
     const QByteArray chunk(reinterpret_cast<const char *>(bytes), count);
     if (QThread::currentThread() != thread()) {
-        // The device belongs to its own thread; other threads hand it over.
+        // The device belongs to its own thread; other threads hand it over
+        // and learn of a failure through OnWriteFailed and later results.
         QMetaObject::invokeMethod(
             this, [this, chunk] { writeOnOwnThread(chunk); }, Qt::QueuedConnection);
         return count;
     }
-    return m_port->write(chunk) == count ? count : 0;
+    if (writeDevice(chunk) == count)
+        return count;
+    writeFailed();
+    return 0;
+}
+
+qint64 TTpaProComImpl::writeDevice(const QByteArray &bytes)
+{
+    return m_port->isOpen() ? m_port->write(bytes) : -1;
 }
 
 void TTpaProComImpl::writeOnOwnThread(const QByteArray &bytes)
 {
-    if (m_port->isOpen() && m_port->write(bytes) != bytes.size())
-        qCWarning(lcSerialPort) << "write failed:" << m_port->errorString();
+    // Closed by its owner since: the owner dropped what was still on its way.
+    if (!m_open)
+        return;
+    if (m_writeFailed || writeDevice(bytes) != bytes.size())
+        writeFailed();
+}
+
+void TTpaProComImpl::writeFailed()
+{
+    if (m_writeFailed.exchange(true))
+        return;
+    qCWarning(lcSerialPort) << m_port->portName() << "write failed:" << m_port->errorString();
+    // Not from inside the write or the port's error report; a receiver may
+    // close the port.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // An Open in between starts afresh.
+            if (m_writeFailed && m_open)
+                fire(OnWriteFailed);
+        },
+        Qt::QueuedConnection);
 }
 
 QSerialPort::PinoutSignals TTpaProComImpl::readPinout()
@@ -213,6 +243,10 @@ void TTpaProComImpl::onError(QSerialPort::SerialPortError error)
     case QSerialPort::ReadError:
         // A vanished device keeps reporting itself readable and failing.
         deviceLost();
+        return;
+    case QSerialPort::WriteError:
+        // Bytes the port had taken did not reach the device.
+        writeFailed();
         return;
     default:
         qCWarning(lcSerialPort) << m_port->portName() << m_port->errorString();

@@ -48,6 +48,9 @@ public:
 protected:
     // The current modem lines; tests replace the device's.
     virtual QSerialPort::PinoutSignals readPinout();
+    // Puts bytes to the device on the port's thread; returns how many it
+    // took, or -1. Tests replace the device's.
+    virtual qint64 writeDevice(const QByteArray &bytes);
 
 private:
     void pollLines();
@@ -56,6 +59,7 @@ private:
     void writeOnOwnThread(const QByteArray &bytes);
     void onError(QSerialPort::SerialPortError error);
     void deviceLost();
+    void writeFailed();
 
     std::unique_ptr<QSerialPort> m_port;
     QTimer m_lineTimer;
@@ -68,4 +72,6 @@ private:
     bool m_rts = true;
     // The device went away; the port closes on the next turn of the loop.
     bool m_lost = false;
+    // Any thread: a write failed since the port was opened.
+    std::atomic<bool> m_writeFailed {false};
 };

@@ -29,6 +29,10 @@ public:
     // The device went away under the open port (unplugged, the other end of a
     // pseudo-terminal closed); the port is closed when this fires.
     LineEvent OnLost;
+    // A write the device did not take, one handed over from another thread
+    // included (that Write had already returned count). Fires once per
+    // opening; Write returns 0 from then on until the port is opened again.
+    LineEvent OnWriteFailed;
 
     virtual bool IsOpen() const = 0;
     virtual std::uint8_t ComNumber() const = 0;
@@ -43,7 +47,8 @@ public:
     virtual void FlushInput() = 0;
     virtual void FlushOutput() = 0;
     virtual void SetHardwareFlow(bool on) = 0;
-    // Any thread. Returns count when all bytes were queued, otherwise 0.
+    // Any thread. Returns count when all bytes were queued (or handed to the
+    // port's own thread), otherwise 0.
     virtual int Write(const std::uint8_t *bytes, int count) = 0;
 
 protected:

@@ -64,10 +64,9 @@ void TNduMonitorForm::LogNdu(const QString &label, std::span<const std::uint8_t>
 
 void TNduMonitorForm::LogNduHere(const QString &label, QByteArray ndu, const QString &time)
 {
-    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t *>(ndu.data()),
-                                        std::size_t(ndu.size()));
-    TLineSecretMasker::MaskNdu(bytes, FSecretRanges);
-    FModel->AddNdu(label, bytes, time);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t *>(ndu.constData()),
+                                              std::size_t(ndu.size()));
+    FModel->AddNdu(label, TLineSecretMasker::MaskNdu(bytes, FSecretRanges), time);
 }
 
 void TNduMonitorForm::showEvent(QShowEvent *event)

@@ -37,22 +37,17 @@ constexpr int InitialWidth = 800;
 constexpr int InitialHeight = 400;
 constexpr int Transmitted = 0;
 
-// Masks what any of the maskers finds: they only ever write MaskByte.
-void maskWithEach(std::vector<TLineSecretMasker> &maskers, std::span<std::uint8_t> chunk)
+// The chunk with what any of the maskers finds masked.
+std::vector<std::uint8_t> maskWithEach(std::vector<TLineSecretMasker> &maskers,
+                                       std::span<const std::uint8_t> chunk)
 {
-    if (maskers.size() == 1) {
-        maskers.front().Mask(chunk);
-        return;
-    }
-    const std::vector<std::uint8_t> original(chunk.begin(), chunk.end());
+    TLineSecretMasker::TMasking combined(chunk.size(), TLineSecretMasker::KeepByte);
     for (TLineSecretMasker &masker : maskers) {
-        std::vector<std::uint8_t> copy = original;
-        masker.Mask(copy);
-        for (std::size_t i = 0; i < copy.size(); ++i) {
-            if (copy[i] == TLineSecretMasker::MaskByte)
-                chunk[i] = TLineSecretMasker::MaskByte;
-        }
+        const TLineSecretMasker::TMasking masking = masker.Judge(chunk);
+        for (std::size_t i = 0; i < combined.size(); ++i)
+            combined[i] = std::max(combined[i], masking[i]);
     }
+    return TLineSecretMasker::Apply(chunk, combined);
 }
 
 QString timeNow()
@@ -186,12 +181,12 @@ void TSerialMonitorForm::LogData(int direction, const std::uint8_t *bytes, int c
 
 void TSerialMonitorForm::LogDataHere(int direction, QByteArray bytes, const QString &time)
 {
-    const std::span<std::uint8_t> chunk(reinterpret_cast<std::uint8_t *>(bytes.data()),
-                                        std::size_t(bytes.size()));
+    const std::span<const std::uint8_t> chunk(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                              std::size_t(bytes.size()));
     // The masker follows the whole stream, also what is not shown.
-    maskWithEach(FMaskers[direction == Transmitted ? 0 : 1], chunk);
-    if (Accepting())
-        FModel->AddData(direction, chunk, time);
+    const std::vector<std::uint8_t> shown = maskWithEach(FMaskers[direction == Transmitted ? 0 : 1], chunk);
+    if (Accepting() && !shown.empty())
+        FModel->AddData(direction, shown, time);
 }
 
 void TSerialMonitorForm::LogComment(const QString &text)

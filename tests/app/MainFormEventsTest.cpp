@@ -88,8 +88,9 @@ TEST_F(MainFormEventsTest, DebugSwitchReportsTheStartSettings)
     debug.Debug = true;
     m_form = std::make_unique<TMainForm>(debug, FastTimings());
     receive(bytes({0x20, 0x23, 1, 0, 0x01}));
-    EXPECT_EQ(trace(), (QStringList {"Password accepted!",
-                                     "Debug info: Application \"InitCcfpStartSettings\" not all implemented"}));
+    EXPECT_EQ(trace(),
+              (QStringList {"Password accepted!",
+                            "Debug info: Application \"InitCcfpStartSettings\" not all implemented"}));
 }
 
 TEST_F(MainFormEventsTest, CommandModeTextGoesToTheTrace)
@@ -109,6 +110,49 @@ TEST_F(MainFormEventsTest, PasswordFieldIsEmptyAtEveryPrompt)
     receive(bytes({0x20, 0x23, 1, 0, 0x00}));
     EXPECT_TRUE(passwordForm()->isVisible());
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(MainFormEventsTest, OnlyNdusThatCannotBeDecodedAreApplicationErrors)
+{
+    struct Case
+    {
+        QByteArray ndu;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        // Families without a decoder or a handler yet: for the jobs only.
+        {bytes({0x30, 0x01, 0, 0}), {}},
+        {bytes({0x35, 0x02, 1, 0, 0x00}), {}},
+        // A family handler that ignores what it does not handle.
+        {bytes({0x24, 0x7A, 0, 0}), {}},
+        // A handler that refuses what it does not handle says so.
+        {bytes({0x20, 0x99, 0, 0}), {"ProcessControlNdu Exception (SubEvent 0x99): SubEvent not supported!"}},
+        // Shorter than its length field: not a confirm with a zero status.
+        {bytes({0x20, 0x23, 2, 0, 0x01}),
+         {"Application Error -> Event: 20, SubEvent: 23 -> NDU cut short (5 of 6 bytes)."}},
+        {bytes({0x23, 0x01, 0, 0}), {"Application Error -> Event: 23, SubEvent: 1 -> Event not found."}},
+    };
+    for (const Case &c : cases) {
+        m_form = std::make_unique<TMainForm>(TCommandLineSwitches {}, FastTimings());
+        receive(c.ndu);
+        EXPECT_EQ(trace(), c.lines) << qPrintable(c.ndu.toHex());
+    }
+}
+
+TEST_F(MainFormEventsTest, ApplicationErrorTextIsCutAt71Characters)
+{
+    auto event = std::make_shared<TDecodedEvent>();
+    event->Event = 0x7F;
+    const QString text = QString(70, 'a') + "bc";
+    event->SetError(text);
+    m_form->ProcessReceivedEvent(event);
+    EXPECT_EQ(trace(), QStringList {"Application Error -> " + QString(70, 'a') + "b"});
+}
+
+TEST_F(MainFormEventsTest, UnknownLinkModeIsSpelledOut)
+{
+    emit m_form->Session().linkModeChanged(7);
+    EXPECT_EQ(m_form->StatusPanelText(4), "Unknown Protocol");
 }
 
 } // namespace

@@ -74,12 +74,14 @@ TEST(ControlEvents, ShortDataDoNotFailAndReadAsZero)
 TEST(ControlEvents, PasswordRequestMarksThePasswordSecret)
 {
     const auto request = NduBytes(*TControlEventGateway().EnterPassWordReq("ab1"));
-    EXPECT_EQ(TEventMessagesGateway::SecretRanges(request), (std::vector<TByteRange> {{4, 3}}));
-    // Cut short: only the bytes present.
+    // The length field first: its value would tell the password's length.
+    EXPECT_EQ(TEventMessagesGateway::SecretRanges(request), (std::vector<TByteRange> {{2, 2}, {4, 3}}));
+    // Cut short: only the bytes present; the codes alone mark the length.
     EXPECT_EQ(TEventMessagesGateway::SecretRanges(Bytes {0x20, 0x25, 4, 0, 'a', 'b'}),
-              (std::vector<TByteRange> {{4, 2}}));
-    EXPECT_TRUE(
-        TEventMessagesGateway::SecretRanges(NduBytes(*TControlEventGateway().EnterPassWordReq(""))).empty());
+              (std::vector<TByteRange> {{2, 2}, {4, 2}}));
+    EXPECT_EQ(TEventMessagesGateway::SecretRanges(Bytes {0x20, 0x25}), (std::vector<TByteRange> {{2, 2}}));
+    EXPECT_EQ(TEventMessagesGateway::SecretRanges(NduBytes(*TControlEventGateway().EnterPassWordReq(""))),
+              (std::vector<TByteRange> {{2, 2}}));
     EXPECT_TRUE(TEventMessagesGateway::SecretRanges(Bytes {0x20, 0x23, 1, 0, 1}).empty());
     EXPECT_TRUE(TEventMessagesGateway::SecretRanges(Bytes {0x31, 0x20, 2, 0, 'a', 0}).empty());
     EXPECT_TRUE(TEventMessagesGateway::SecretRanges(Bytes {0x20}).empty());
@@ -121,7 +123,7 @@ TEST(CommandModeEvents, TxtStringDecodesToTheFirstNul)
 
 TEST(ControlEvents, LineMaskerHidesThePasswordOnTheWire)
 {
-    Bytes ndu = NduBytes(*TControlEventGateway().EnterPassWordReq("ab1"));
-    TLineSecretMasker::MaskNdu(ndu, &TEventMessagesGateway::SecretRanges);
-    EXPECT_EQ(ndu, (Bytes {0x20, 0x25, 0x04, 0x00, '*', '*', '*', 0x00}));
+    const Bytes ndu = NduBytes(*TControlEventGateway().EnterPassWordReq("ab1"));
+    EXPECT_EQ(TLineSecretMasker::MaskNdu(ndu, &TEventMessagesGateway::SecretRanges),
+              (Bytes {0x20, 0x25, 0x09, 0x00, '*', '*', '*', '*', '*', '*', '*', '*', 0x00}));
 }

@@ -63,21 +63,25 @@ TEST(EventDispatch, UnknownCodesGiveErrorRecords)
     {
         Bytes ndu;
         const char *text;
+        // A known family without a decoder for the code: the NDU may be sound.
+        bool noDecoder;
     };
     const Case cases[] = {
-        {{0x23, 0x01, 0, 0}, "Event: 23, SubEvent: 1 -> Event not found."},
-        {{0x99, 0x01, 0, 0}, "Event: 99, SubEvent: 1 -> Event not found."},
-        {{0x00, 0x00, 0, 0}, "Event: 0, SubEvent: 0 -> Event not found."},
-        {{0x20, 0x99, 0, 0}, "Event: 20, SubEvent: 99 -> SubEvent not found."},
+        {{0x23, 0x01, 0, 0}, "Event: 23, SubEvent: 1 -> Event not found.", false},
+        {{0x99, 0x01, 0, 0}, "Event: 99, SubEvent: 1 -> Event not found.", false},
+        {{0x00, 0x00, 0, 0}, "Event: 0, SubEvent: 0 -> Event not found.", false},
+        {{0x20, 0x99, 0, 0}, "Event: 20, SubEvent: 99 -> SubEvent not found.", true},
         // A request code the tool only sends.
-        {{0x20, 0x25, 1, 0, 0}, "Event: 20, SubEvent: 25 -> SubEvent not found."},
-        {{0x24, 0xFF, 0, 0}, "Event: 24, SubEvent: FF -> SubEvent not found."},
+        {{0x20, 0x25, 1, 0, 0}, "Event: 20, SubEvent: 25 -> SubEvent not found.", true},
+        {{0x24, 0xFF, 0, 0}, "Event: 24, SubEvent: FF -> SubEvent not found.", true},
+        {{0x30, 0x01, 0, 0}, "Event: 30, SubEvent: 1 -> SubEvent not found.", true},
     };
     const TEventMessagesGateway gateway;
     for (const Case &c : cases) {
         const auto event = gateway.DecodeNdu(NduFrom(c.ndu));
         ASSERT_TRUE(event);
         EXPECT_TRUE(event->Error) << c.text;
+        EXPECT_EQ(event->NoDecoder, c.noDecoder) << c.text;
         EXPECT_EQ(event->ErrorText, QString::fromLatin1(c.text));
         EXPECT_EQ(event->Event, c.ndu[0]);
         EXPECT_EQ(event->SubEvent, c.ndu[1]);
@@ -120,6 +124,33 @@ TEST(EventDispatch, ReceivedBytesBecomeARecordToDecode)
     EXPECT_EQ(TEventMessagesGateway::NewReceivedNdu(Bytes(3000, 0x31))->Bytes.back(), 0x31);
 }
 
+TEST(EventDispatch, ReceivedNduShorterThanItsLengthFieldIsAnErrorRecord)
+{
+    struct Case
+    {
+        Bytes ndu;
+        const char *text;
+    };
+    const Case cases[] = {
+        {{0x20, 0x23, 0x01, 0x00}, "Event: 20, SubEvent: 23 -> NDU cut short (4 of 5 bytes)."},
+        {{0x24, 0x2E, 0x14, 0x00, '2', '0'}, "Event: 24, SubEvent: 2E -> NDU cut short (6 of 24 bytes)."},
+        {{0x20, 0x23, 0x01}, "Event: 20, SubEvent: 23 -> NDU cut short (3 of 4 bytes)."},
+        {{0x20}, "Event: 20, SubEvent: 0 -> NDU cut short (1 of 4 bytes)."},
+        {{}, "Event: 0, SubEvent: 0 -> NDU cut short (0 of 4 bytes)."},
+    };
+    for (const Case &c : cases) {
+        const auto event = TEventMessagesGateway::CutShortRecord(c.ndu);
+        ASSERT_TRUE(event) << c.text;
+        EXPECT_TRUE(event->Error);
+        EXPECT_FALSE(event->NoDecoder);
+        EXPECT_EQ(event->ErrorText, QString::fromLatin1(c.text));
+    }
+    // Whole, or with bytes beyond the announced data: decoded as usual.
+    for (const Bytes &whole : {Bytes {0x20, 0x23, 0x01, 0x00, 0x01},
+                               Bytes {0x20, 0x23, 0x01, 0x00, 0x01, 0x55}, Bytes {0x20, 0x24, 0x00, 0x00}})
+        EXPECT_EQ(TEventMessagesGateway::CutShortRecord(whole), nullptr);
+}
+
 TEST(EventDecoding, DecoderFailureGivesTheMessagesErrorTextAndKeepsWhatWasRead)
 {
     const TProbeFamily family;
@@ -133,6 +164,7 @@ TEST(EventDecoding, DecoderFailureGivesTheMessagesErrorTextAndKeepsWhatWasRead)
                              Bytes {0x7E, 0x41, 0, 0, 0x34, 0x12, 'a', 0}}) {
         const auto event = family.DecodeNdu(NduFrom(ndu));
         EXPECT_TRUE(event->Error);
+        EXPECT_FALSE(event->NoDecoder);
         EXPECT_EQ(event->ErrorText, "Exception in ProbeMessage!");
         EXPECT_EQ(event->Event, 0x7E);
         EXPECT_EQ(event->SubEvent, 0x41);

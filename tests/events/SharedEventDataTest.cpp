@@ -113,9 +113,32 @@ TEST(IpAddressConversion, DottedTextBothWays)
     EXPECT_EQ(StrToIpAddress("192.168.0.1"), address);
     EXPECT_EQ(StrToIpAddress(""), 0u);
     EXPECT_EQ(IpAddressToStr(0xFFFFFFFF), "255.255.255.255");
-    EXPECT_EQ(StrToIpAddress("10.0.0.257"), 10u << 24 | 1u);
-    for (const char *bad : {"192.168.0", "192.168.0.1.5", "192.168.x.1", "192..0.1", "a"})
-        EXPECT_NE(ErrorOf([bad] { StrToIpAddress(bad); }).find("is not a valid integer value."),
-                  std::string::npos)
-            << bad;
+    EXPECT_EQ(StrToIpAddress("255.255.255.255"), 0xFFFFFFFFu);
+    EXPECT_EQ(StrToIpAddress("0.0.0.0"), 0u);
+}
+
+TEST(IpAddressConversion, RejectsWhatIsNotAnAddress)
+{
+    struct Case
+    {
+        const char *text;
+        const char *error;
+    };
+    // An octet out of range would otherwise wrap into another, valid address.
+    const Case cases[] = {
+        {"10.0.0.257", "'10.0.0.257' is not a valid IP address."},
+        {"10.0.0.256", "'10.0.0.256' is not a valid IP address."},
+        {"-1.0.0.1", "'-1.0.0.1' is not a valid IP address."},
+        {"10.300.0.1", "'10.300.0.1' is not a valid IP address."},
+        {"4294967297.0.0.1", "'4294967297' is not a valid integer value."},
+        {"192.168.0", "'192.168.0' is not a valid integer value."},
+        {"192.168.0.1.5", "'192.168.0.1.5' is not a valid integer value."},
+        {"192.168.x.1", "'x' is not a valid integer value."},
+        {"192..0.1", "'' is not a valid integer value."},
+        {"192.168.0.1 ", "'1 ' is not a valid integer value."},
+        {"192.168.0.", "'' is not a valid integer value."},
+        {"a", "'a' is not a valid integer value."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ErrorOf([&c] { StrToIpAddress(c.text); }), c.error) << c.text;
 }

@@ -197,19 +197,19 @@ TEST(SystemOptionsEvents, PasswordsAreSecretBothWays)
 {
     const TGateway g;
     EXPECT_EQ(TEventMessagesGateway::SecretRanges(NduBytes(*g.ChangePassWordReq({"new", "new", "ol"}))),
-              (std::vector<TByteRange> {{4, 3}, {8, 3}, {12, 2}}));
+              (std::vector<TByteRange> {{2, 2}, {4, 3}, {8, 3}, {12, 2}}));
     TGateway::TPhoneBookConfiguration book;
     book[std::size_t(PhoneBookText::Mode)] = "ldap";
     book[std::size_t(PhoneBookText::LdapBindUser)] = "cn";
     book[std::size_t(PhoneBookText::LdapBindPassword)] = "secret";
     // "ldap" 0, "" 0, "" 0, "" 0, "cn" 0: the password starts at data offset 11.
     EXPECT_EQ(TEventMessagesGateway::SecretRanges(NduBytes(*g.PhoneBookConfigurationWriteReq(book))),
-              (std::vector<TByteRange> {{15, 6}}));
+              (std::vector<TByteRange> {{2, 2}, {15, 6}}));
     // The confirm carries a status byte first.
     const Bytes cfm = Cfm(0x57,
                           Bytes {0} + Text("ldap") + Text("") + Text("") + Text("") + Text("cn") + Text("pw")
                               + Text("") + Text("") + Text("") + Text("") + Text("") + Text("") + Text(""));
-    EXPECT_EQ(TEventMessagesGateway::SecretRanges(cfm), (std::vector<TByteRange> {{16, 2}}));
+    EXPECT_EQ(TEventMessagesGateway::SecretRanges(cfm), (std::vector<TByteRange> {{2, 2}, {16, 2}}));
     EXPECT_TRUE(TEventMessagesGateway::SecretRanges(NduBytes(*g.NTPReadReq())).empty());
 }
 

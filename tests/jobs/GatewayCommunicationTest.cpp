@@ -5,8 +5,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "events/RequestError.h"
+#include "events/SharedEventDataGateway.h"
+
 #include <atomic>
 #include <condition_variable>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -344,6 +349,74 @@ TEST_F(GatewayCommunicationTest, TeardownCancelsAWaitingJobWhichSendsNothingMore
     EXPECT_EQ(link.sentCount(), 1);
     pump(50);
     EXPECT_TRUE(notifications.empty());
+}
+
+TEST_F(GatewayCommunicationTest, EveryWayOutOfABodyPostsTheFailureWithItsReason)
+{
+    struct Case
+    {
+        std::function<void()> fault;
+        QString reason;
+    };
+    const Case cases[] = {
+        {[] { throw ERequestError("Password too long!"); }, "Password too long!"},
+        {[] { throw EConvertError("'x' is not a valid integer value."); },
+         "'x' is not a valid integer value."},
+        {[] { throw std::bad_alloc(); }, "out of memory"},
+        {[] { throw std::logic_error("broken"); }, "broken"},
+        {[] { throw 42; }, "unknown error"},
+    };
+    std::vector<QString> reasons;
+    QObject::connect(host.get(), &TJobHost::jobFailed, host.get(), [&](int kind, const QString &reason) {
+        EXPECT_EQ(kind, int(TJobKind::User));
+        // Before the notification it explains.
+        EXPECT_EQ(notifications.size(), reasons.size());
+        reasons.push_back(reason);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        const std::size_t before = notifications.size();
+        host->Start(job([&c](ScriptJob &) -> int {
+            c.fault();
+            return 0;
+        }));
+        ASSERT_TRUE(waitForNotifications(before + 1));
+        EXPECT_EQ(notifications.back(), (Notification {WM_USER_READ, Failure, 0}));
+        EXPECT_EQ(reasons.back(), c.reason);
+        ASSERT_TRUE(waitForJobsToEnd());
+        EXPECT_EQ(notifications.size(), before + 1);
+    }
+    // A body that finishes posts what it posts, with no reason.
+    host->Start(job([](ScriptJob &self) {
+        self.post(Failure, 3);
+        return 0;
+    }));
+    ASSERT_TRUE(waitForJobsToEnd());
+    EXPECT_EQ(notifications.back(), (Notification {WM_USER_READ, Failure, 3}));
+    EXPECT_EQ(reasons.size(), std::size(cases));
+}
+
+TEST_F(GatewayCommunicationTest, RequestThatCannotBeSentFailsItsStepAtOnce)
+{
+    link.onSend = [](const TEventNdu &, int) { throw std::runtime_error("the port failed a write"); };
+    QString reason;
+    QObject::connect(host.get(), &TJobHost::jobFailed, host.get(),
+                     [&](int, const QString &why) { reason = why; });
+    // The confirm wait is far longer than the notification wait: the step
+    // fails without it.
+    host->Start(job(
+        [](ScriptJob &self) {
+            self.Exchange(NewRequest(), Confirm);
+            self.Exchange(NewRequest(), Confirm);
+            self.post(Success);
+            return 0;
+        },
+        TJobKind::User, 60000));
+    ASSERT_TRUE(waitForNotifications(1));
+    EXPECT_EQ(notifications[0], (Notification {WM_USER_READ, Failure, 0}));
+    EXPECT_EQ(reason, "send failed: the port failed a write");
+    EXPECT_EQ(link.sentCount(), 1);
+    EXPECT_TRUE(waitForJobsToEnd());
 }
 
 TEST(JobNotificationTest, FinalCodes)

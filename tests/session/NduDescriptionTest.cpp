@@ -13,8 +13,11 @@ TDecodedEventPtr Decode(const QByteArray &ndu)
 
 TEST(NduDescription, PasswordBytesAreMaskedInEitherDirection)
 {
-    // EnterPassWordReq "ab": 20 25 03 00 'a' 'b' 00.
-    EXPECT_EQ(NduDescription::MaskedHex(QByteArray::fromHex("20250300616200")), "20 25 03 00 ** ** 00");
+    // EnterPassWordReq "ab": 20 25 03 00 'a' 'b' 00. Every password shows as
+    // eight masks, the length field to match.
+    const QString shown = "20 25 09 00 ** ** ** ** ** ** ** ** 00";
+    EXPECT_EQ(NduDescription::MaskedHex(QByteArray::fromHex("20250300616200")), shown);
+    EXPECT_EQ(NduDescription::MaskedHex(QByteArray::fromHex("2025040061622A00")), shown);
     // A request without secrets is shown whole.
     EXPECT_EQ(NduDescription::MaskedHex(QByteArray::fromHex("242D0000")), "24 2D 00 00");
 }

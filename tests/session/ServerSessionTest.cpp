@@ -7,10 +7,69 @@
 #include "jobs/JobHost.h"
 #include "jobs/JobNotification.h"
 #include "jobs/StartupTest.h"
+#include "transport/TpaProComImpl.h"
 
+#include <atomic>
+#include <stdexcept>
 #include <vector>
 
 namespace {
+
+// A serial port whose device stops taking writes when told.
+class FailingPort : public TTpaProComImpl
+{
+public:
+    explicit FailingPort(std::atomic<bool> &fail) : m_fail(fail) { }
+
+protected:
+    qint64 writeDevice(const QByteArray &bytes) override
+    {
+        return m_fail ? -1 : TTpaProComImpl::writeDevice(bytes);
+    }
+
+private:
+    std::atomic<bool> &m_fail;
+};
+
+class FailingWriteSession : public TServerSession
+{
+public:
+    std::atomic<bool> failWrites {false};
+
+protected:
+    std::unique_ptr<TTpaProComImpl> NewSerialPort() const override
+    {
+        return std::make_unique<FailingPort>(const_cast<std::atomic<bool> &>(failWrites));
+    }
+};
+
+// A job of its own class awaiting the communication test's confirm; its body
+// fails when told.
+class ProbeJob : public TJob
+{
+public:
+    explicit ProbeJob(bool fail)
+        : TJob(TJobKind::SystemConfig, JobNotification::WM_SYSTEM_CONFIG_DONE, "Probe"), m_fail(fail)
+    {
+    }
+    void ReceiveNdu(const TEventNdu &) override { }
+    std::vector<TConfirmPair> AwaitedPairs() const override
+    {
+        return {{TStartupTest::SystemOptionsEvent, TStartupTest::DateAndTimeReadCfmCode}};
+    }
+
+protected:
+    int Execute() override
+    {
+        if (m_fail)
+            throw std::runtime_error("probe broke");
+        Post(JobNotification::Success);
+        return 0;
+    }
+
+private:
+    bool m_fail;
+};
 
 class ServerSessionTest : public EventLoopTest
 {
@@ -18,7 +77,7 @@ protected:
     void SetUp() override
     {
         EventLoopTest::SetUp();
-        m_session = std::make_unique<TServerSession>();
+        m_session = std::make_unique<FailingWriteSession>();
         QObject::connect(m_session.get(), &TServerSession::passwordNeeded, m_session.get(),
                          [this] { m_session->SendPassword("halvo"); });
         QObject::connect(m_session.get(), &TServerSession::communicationTestEnded, m_session.get(),
@@ -27,11 +86,29 @@ protected:
                          [this](int number, int code, int value) {
                              m_log.push_back(
                                  QStringLiteral("notify %1 %2 %3").arg(number, 0, 16).arg(code).arg(value));
+                             m_jobLog.push_back(m_log.back());
                          });
         QObject::connect(m_session.get(), &TServerSession::telnetSilent, m_session.get(),
                          [this] { m_log.push_back("silent"); });
         QObject::connect(m_session.get(), &TServerSession::connectionLost, m_session.get(),
                          [this] { m_log.push_back("lost"); });
+        QObject::connect(m_session.get(), &TServerSession::jobWaiting, m_session.get(),
+                         [this](int kind) { m_jobLog.push_back(QStringLiteral("waiting %1").arg(kind)); });
+        QObject::connect(m_session.get(), &TServerSession::jobEnded, m_session.get(),
+                         [this](int kind) { m_jobLog.push_back(QStringLiteral("ended %1").arg(kind)); });
+        QObject::connect(m_session.get(), &TServerSession::jobFailed, m_session.get(),
+                         [this](int kind, const QString &reason) {
+                             m_jobLog.push_back(QStringLiteral("failed %1 %2").arg(kind).arg(reason));
+                         });
+    }
+
+    std::vector<QString> jobLines() const
+    {
+        std::vector<QString> lines;
+        std::copy_if(m_jobLog.begin(), m_jobLog.end(), std::back_inserter(lines), [](const QString &line) {
+            return line.startsWith("waiting") || line.startsWith("ended") || line.startsWith("failed");
+        });
+        return lines;
     }
 
     void TearDown() override
@@ -54,10 +131,16 @@ protected:
     }
 
     bool logged(const QString &line) const { return std::count(m_log.begin(), m_log.end(), line) > 0; }
+    bool jobLogged(const QString &line) const
+    {
+        return std::count(m_jobLog.begin(), m_jobLog.end(), line) > 0;
+    }
 
     SimProcess m_sim;
-    std::unique_ptr<TServerSession> m_session;
+    std::unique_ptr<FailingWriteSession> m_session;
     std::vector<QString> m_log;
+    // The job host's relays, with the notifications among them.
+    std::vector<QString> m_jobLog;
 };
 
 const QString TestDone = QStringLiteral("notify %1 0 0").arg(JobNotification::WM_STARTUP_TEST_DONE, 0, 16);
@@ -138,6 +221,54 @@ TEST_F(ServerSessionTest, SerialDeviceThatGoesAwayIsAConnectionLoss)
     m_session->Close();
     pump(100);
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "lost"), 1);
+}
+
+TEST_F(ServerSessionTest, JobHostsQueueEndAndFailureAreRelayed)
+{
+    ASSERT_TRUE(openTelnet());
+    const int test = int(TJobKind::StartupTest);
+    const int probe = int(TJobKind::SystemConfig);
+    ASSERT_TRUE(m_session->StartCommunicationTest());
+    // Awaits the test's confirm: queued behind it, run after it.
+    m_session->Jobs()->Start(std::make_unique<ProbeJob>(false));
+    ASSERT_TRUE(waitFor([&] { return jobLogged(QStringLiteral("ended %1").arg(probe)); }));
+    EXPECT_EQ(
+        jobLines(),
+        (std::vector<QString> {QStringLiteral("waiting %1").arg(probe), QStringLiteral("ended %1").arg(test),
+                               QStringLiteral("ended %1").arg(probe)}));
+
+    m_jobLog.clear();
+    m_session->Jobs()->Start(std::make_unique<ProbeJob>(true));
+    ASSERT_TRUE(waitFor([&] { return jobLogged(QStringLiteral("ended %1").arg(probe)); }));
+    const QString failed = QStringLiteral("notify %1 1 0").arg(JobNotification::WM_SYSTEM_CONFIG_DONE, 0, 16);
+    EXPECT_EQ(m_jobLog,
+              (std::vector<QString> {QStringLiteral("failed %1 probe broke").arg(probe), failed,
+                                     QStringLiteral("ended %1").arg(probe)}));
+}
+
+TEST_F(ServerSessionTest, FailedWriteFromTheLinkThreadIsAConnectionLoss)
+{
+    const QString device = m_sim.startSerial();
+    ASSERT_FALSE(device.isEmpty());
+    TConnectionData serial;
+    serial.ConnectionType = ConnectionType::NullModemCable;
+    ASSERT_EQ(m_session->Open(serial, device), TServerSession::OpenResult::Opened);
+    ASSERT_TRUE(m_session->StartCommunicationTest());
+    ASSERT_TRUE(waitFor([&] { return logged("test 0"); }));
+    EXPECT_FALSE(logged("lost"));
+
+    // The link thread keeps polling; its writes are handed to the port, which
+    // now fails them after Write has returned.
+    m_session->failWrites = true;
+    ASSERT_TRUE(waitFor([&] { return logged("lost"); }));
+    pump(200);
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "lost"), 1) << "once for the connection";
+
+    // A job started now learns at its first send, not after a confirm wait.
+    ASSERT_TRUE(m_session->StartCommunicationTest());
+    ASSERT_TRUE(waitFor([&] { return logged("test 1"); }));
+    EXPECT_TRUE(jobLogged(
+        QStringLiteral("failed %1 send failed: the port failed a write").arg(int(TJobKind::StartupTest))));
 }
 
 } // namespace

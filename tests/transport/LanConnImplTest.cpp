@@ -155,6 +155,35 @@ TEST_F(LanConnImplTest, ReportsPeerCloseAndRefusesWritesAfterIt)
     worker.join();
 }
 
+TEST_F(LanConnImplTest, WriteHandedOverThatCannotGoOutIsReported)
+{
+    int failed = 0;
+    conn->OnWriteFailed = [&](TLanConnImpl *sender) {
+        EXPECT_EQ(sender, conn.get());
+        ++failed;
+    };
+    QTcpSocket *peer = connectClient();
+    ASSERT_NE(peer, nullptr);
+    const QByteArray ndu("\x24\x2D\x00\x00", 4);
+    int handedOver = 0;
+    std::thread([&] {
+        handedOver = conn->Write(reinterpret_cast<const std::uint8_t *>(ndu.constData()), int(ndu.size()));
+    }).join();
+    EXPECT_EQ(handedOver, 4);
+    // The connection goes before the owner's thread gets to the bytes.
+    conn->Disconnect();
+    ASSERT_TRUE(waitFor([&] { return failed == 1; }));
+    pump(50);
+    EXPECT_EQ(failed, 1);
+
+    // A new connection starts afresh.
+    QTcpSocket *second = connectClient();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(conn->Write(reinterpret_cast<const std::uint8_t *>(ndu.constData()), int(ndu.size())), 4);
+    EXPECT_EQ(readExactly(second, 4), ndu);
+    EXPECT_EQ(failed, 1);
+}
+
 TEST_F(LanConnImplTest, ConnectWhileConnectedClosesTheOldConnectionFirst)
 {
     QTcpSocket *first = connectClient();

@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -174,6 +175,55 @@ TEST_F(TpaProComImplTest, EveryLineChangeFires)
 
     port.Close();
     EXPECT_FALSE(port.DCD() || port.CTS() || port.DSR());
+}
+
+// A device that stops taking writes when told.
+class FailingWritePort : public TTpaProComImpl
+{
+public:
+    std::atomic<bool> fail {false};
+
+protected:
+    qint64 writeDevice(const QByteArray &bytes) override
+    {
+        return fail ? -1 : TTpaProComImpl::writeDevice(bytes);
+    }
+};
+
+TEST_F(TpaProComImplTest, WriteThatFailsAfterTheHandOverIsReported)
+{
+    FailingWritePort port;
+    port.SetDevicePath(m_pty.slavePath());
+    int failed = 0;
+    port.OnWriteFailed = [&](TVirtualCom *sender) {
+        EXPECT_EQ(sender, &port);
+        ++failed;
+    };
+    ASSERT_TRUE(port.Open(1, 115200));
+    const std::uint8_t poll[] = {0x05, 0x31};
+    port.fail = true;
+    int handedOver = -1;
+    std::thread([&] { handedOver = port.Write(poll, 2); }).join();
+    // The link thread cannot wait for the device: it learns later.
+    EXPECT_EQ(handedOver, 2);
+    ASSERT_TRUE(waitFor([&] { return failed > 0; }));
+    // Every later write fails at once, from any thread, with no new report.
+    EXPECT_EQ(port.Write(poll, 2), 0);
+    int later = -1;
+    std::thread([&] { later = port.Write(poll, 2); }).join();
+    EXPECT_EQ(later, 0);
+    pump(100);
+    EXPECT_EQ(failed, 1);
+
+    // Opened again, the port writes, and reports the next failure again.
+    port.fail = false;
+    port.Close();
+    ASSERT_TRUE(port.Open(1, 115200));
+    EXPECT_EQ(port.Write(poll, 2), 2);
+    EXPECT_EQ(readMaster(2), QByteArray("\x05\x31"));
+    port.fail = true;
+    EXPECT_EQ(port.Write(poll, 2), 0);
+    ASSERT_TRUE(waitFor([&] { return failed == 2; }));
 }
 
 } // namespace

@@ -92,8 +92,9 @@ TEST_F(MonitorFormTest, OmitNewDataDropsRowsButKeepsMasking)
     log(0, tail);
     serial->model()->Flush();
     ASSERT_EQ(serial->model()->rowCount(), 1);
-    // 10 10 73 73 00 10 1E 12: the rest of the password and the checksum.
-    EXPECT_EQ(cell(0, TSerialMonitorModel::HexColumn), "2A 2A 2A 2A 00 10 1E 2A ");
+    // 10 10 73 73 00 10 1E 12: the rest of the password, whose mask went
+    // with the omitted head, and the checksum.
+    EXPECT_EQ(cell(0, TSerialMonitorModel::HexColumn), "00 10 1E 2A ");
 }
 
 TEST_F(MonitorFormTest, SerialMonitorMasksThePasswordInRowsCopiesAndTheSavedTrace)
@@ -106,10 +107,12 @@ TEST_F(MonitorFormTest, SerialMonitorMasksThePasswordInRowsCopiesAndTheSavedTrac
     log(0, tail);
     serial->model()->Flush();
     ASSERT_EQ(serial->model()->rowCount(), 4);
-    EXPECT_EQ(cell(2, TSerialMonitorModel::HexColumn), "00 20 25 06 00 2A 2A 2A ");
-    EXPECT_EQ(cell(3, TSerialMonitorModel::HexColumn), "2A 2A 2A 00 10 1E 2A ");
-    EXPECT_EQ(cell(2, TSerialMonitorModel::AsciiColumn), ". %..***");
-    EXPECT_EQ(cell(2, TSerialMonitorModel::CountColumn), "8");
+    // The length field and the password show as masks of fixed widths; the
+    // password's eight go with its first byte.
+    EXPECT_EQ(cell(2, TSerialMonitorModel::HexColumn), "00 20 25 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A ");
+    EXPECT_EQ(cell(3, TSerialMonitorModel::HexColumn), "00 10 1E 2A ");
+    EXPECT_EQ(cell(2, TSerialMonitorModel::AsciiColumn), ". %**********");
+    EXPECT_EQ(cell(2, TSerialMonitorModel::CountColumn), "13");
 
     const QString shown = everything();
     EXPECT_FALSE(shown.contains("pa")) << shown.toStdString();
@@ -123,7 +126,8 @@ TEST_F(MonitorFormTest, SerialMonitorMasksThePasswordInRowsCopiesAndTheSavedTrac
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     const QByteArray saved = trace.readAll();
     EXPECT_EQ(saved.count('\n'), 4);
-    EXPECT_TRUE(saved.contains("Hex / Comment: 00 20 25 06 00 2A 2A 2A    => Ascii: . %..***"));
+    EXPECT_TRUE(
+        saved.contains("Hex / Comment: 00 20 25 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A    => Ascii: . %**********"));
     EXPECT_FALSE(saved.contains("pa"));
     EXPECT_FALSE(saved.contains("70 61"));
 }
@@ -138,8 +142,9 @@ TEST_F(MonitorFormTest, SerialMonitorMasksTelnetTrafficByTheLengthField)
     log(0, Bytes(PasswordNdu.begin() + 6, PasswordNdu.end()));
     serial->model()->Flush();
     ASSERT_EQ(serial->model()->rowCount(), 2);
-    EXPECT_EQ(cell(0, TSerialMonitorModel::HexColumn), "20 01 02 00 41 07 20 25 06 00 2A 2A ");
-    EXPECT_EQ(cell(1, TSerialMonitorModel::HexColumn), "2A 2A 2A 00 ");
+    EXPECT_EQ(cell(0, TSerialMonitorModel::HexColumn),
+              "20 01 02 00 41 07 20 25 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A ");
+    EXPECT_EQ(cell(1, TSerialMonitorModel::HexColumn), "00 ");
     EXPECT_FALSE(everything().contains("pa"));
 }
 
@@ -150,14 +155,14 @@ TEST_F(MonitorFormTest, UntoldMonitorLooksForPasswordsInBothFramings)
     log(0, PasswordFrame);
     serial->model()->Flush();
     ASSERT_EQ(serial->model()->rowCount(), 2);
-    EXPECT_EQ(cell(1, TSerialMonitorModel::HexColumn), "00 20 25 06 00 2A 2A 2A 2A 2A 2A 00 10 1E 2A ");
+    EXPECT_EQ(cell(1, TSerialMonitorModel::HexColumn), "00 20 25 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 00 10 1E 2A ");
     // ... and a Telnet connection, the monitor not told which.
     auto *telnet = new TSerialMonitorForm;
     telnet->LogData(0, PasswordNdu.data(), int(PasswordNdu.size()));
     telnet->model()->Flush();
     ASSERT_EQ(telnet->model()->rowCount(), 1);
     EXPECT_EQ(telnet->model()->index(0, TSerialMonitorModel::HexColumn).data().toString(),
-              "20 25 06 00 2A 2A 2A 2A 2A 00 ");
+              "20 25 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 00 ");
     delete telnet;
 }
 
@@ -201,8 +206,8 @@ TEST_F(MonitorFormTest, NduMonitorMasksThePassword)
     ndu->model()->Flush();
     ASSERT_EQ(ndu->model()->rowCount(), 2);
     EXPECT_EQ(ndu->model()->index(0, TNduMonitorModel::HexColumn).data().toString(),
-              "Header: 20 25  Data: 2A 2A 2A 2A 2A 00 Length (dec): 6");
-    EXPECT_EQ(ndu->model()->index(0, TNduMonitorModel::AsciiColumn).data().toString(), "***** [0x00] ");
+              "Header: 20 25  Data: 2A 2A 2A 2A 2A 2A 2A 2A 00 Length (dec): 9");
+    EXPECT_EQ(ndu->model()->index(0, TNduMonitorModel::AsciiColumn).data().toString(), "******** [0x00] ");
     EXPECT_EQ(ndu->model()->index(1, TNduMonitorModel::HexColumn).data().toString(),
               "Header: 20 23  Data: 01 Length (dec): 1");
     delete ndu;
