@@ -148,6 +148,8 @@ private:
     void TelnetStateChanged(bool connected);
     void TelnetSocketAssumedDead();
     void ConnectionLost();
+    void ServerSilent();
+    void FramesRejected();
 
     void ProcessControlNdu(const TDecodedEvent &event);
     void ProcessCommandModeNdu(const TDecodedEvent &event);

@@ -311,6 +311,30 @@ void TMainForm::ConnectionLost()
     actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
 }
 
+void TMainForm::ServerSilent()
+{
+    if (m_session.HasTelnet()) {
+        TelnetSocketAssumedDead();
+        return;
+    }
+    if (!m_session.IsSerialOpen())
+        return;
+    const QString text = Tr("The server does not answer.");
+    ShowStatusMessage(text, ToBoth);
+    ShowError(text);
+    // As a lost connection: closed, and the action offers to connect again.
+    CloseComPort();
+    actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
+}
+
+void TMainForm::FramesRejected()
+{
+    // The link goes on resending; the jobs waiting for an answer time out.
+    const QString text = Tr("The server rejects the frames.");
+    ShowStatusMessage(text, ToBoth);
+    ShowError(text);
+}
+
 void TMainForm::TelnetStateChanged(bool connected)
 {
     LogSerialMonitorInfo(connected ? Tr("Telnet Connected") : Tr("Telnet Disconnected"));

@@ -1,6 +1,7 @@
 #pragma once
 #include "events/DecodedEvent.h"
 #include "events/EventMessagesGateway.h"
+#include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
 #include "transport/ConnectionData.h"
 #include <QByteArray>
@@ -39,8 +40,12 @@ public:
     // silence, so a quiet link still shows that the server is there.
     static constexpr int TelnetKeepAliveMs = 3000;
     // Over Telnet this much silence means the connection is presumably dead
-    // (telnetSilent).
+    // (serverSilent); the serial link reports the same figure itself.
     static constexpr int TelnetWatchdogMs = 20000;
+    // Freeing a serial link waits at most this long for it to finish the
+    // exchange in progress, serving the port meanwhile.
+    static constexpr int LinkFinishWaitMs = 1000;
+    static constexpr int LinkFinishSliceMs = 10;
 
     enum class OpenResult { Opened = 0, NotAvailable = 1 };
     // What the server answered to the password, as the Control family tells.
@@ -74,6 +79,9 @@ public:
     bool OpenTelnet(const TConnectionData &connection);
     void BuildLink();
     void FreeLink();
+    // FreeLink lets a serial link finish the exchange in progress first
+    // (bounded by LinkFinishWaitMs), so the server is left with nothing
+    // unacknowledged; the link thread is joined before it returns.
     // Free the link first, then the port object; the serial lines are the
     // caller's to lower before.
     void CloseSerial();
@@ -117,6 +125,12 @@ public:
 
     // Tests shorten the Telnet keep-alive and watchdog.
     void SetTelnetTimers(int keepAliveMs, int watchdogMs);
+    // The serial link's protocol times, for the links built from now on;
+    // tests shorten them.
+    void SetSerialLinkTiming(const TCcfpDefaultModeLayer::Timing &timing) { m_linkTiming = timing; }
+    // The serial link's server rejected the last frame sent (and goes on
+    // doing so): a wait that runs out now is the rejection's, not silence.
+    bool ServerRejectsFrames() const;
 
 signals:
     // Every NDU sent or received (event code onward), in the link's order.
@@ -131,9 +145,14 @@ signals:
     // The port went away under an open session (Telnet peer closed, serial
     // device gone). Queued, so receivers may Close.
     void connectionLost();
-    // Nothing came from the Telnet server for TelnetWatchdogMs. The session
-    // stays open; reconnecting (Open again) or giving up is the front end's.
-    void telnetSilent();
+    // The server went silent: nothing came from the Telnet server for
+    // TelnetWatchdogMs, or the serial link had no answer for as long. The
+    // session stays open; reconnecting (Open again) or giving up is the
+    // front end's. Queued, so receivers may Close.
+    void serverSilent();
+    // The serial link's server has rejected a frame for the jobs' wait and
+    // goes on rejecting it. The link keeps trying. Queued.
+    void framesRejected();
 
     // A job's notification (JobNotification numbers and codes), on this
     // thread in the order the jobs posted them. Receivers may Close.
@@ -164,6 +183,10 @@ private:
     void relayNotification(int number, int code, int value);
     void restartTelnetTimers();
     void reportLost();
+    // Emits the link's report on a later turn of the loop, unless the link
+    // was freed in between.
+    void reportQueued(void (TServerSession::*signal)());
+    void finishSerialLink();
 
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
@@ -177,8 +200,12 @@ private:
     TEventMessagesGateway m_idleGateway;
     QTimer m_keepAlive;
     QTimer m_watchdog;
+    TCcfpDefaultModeLayer::Timing m_linkTiming;
     bool m_receiveDiverted = false;
     // Counts the closes of a port, so a loss reported late is not taken for
     // the next connection's.
     std::atomic<unsigned> m_openCount {0};
+    // Counts the links freed, so a link's late report is not taken for the
+    // next link's.
+    unsigned m_linkCount = 0;
 };

@@ -94,6 +94,11 @@ bool TTpaProComImpl::Open(std::uint8_t port, int baud)
 bool TTpaProComImpl::Close()
 {
     m_lineTimer.stop();
+    // The link's last bytes (an acknowledgement, End of transmission) leave
+    // before the port closes.
+    writeHandedOver();
+    if (m_port->isOpen() && m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(CloseFlushMs);
     if (m_port->isOpen())
         m_port->close();
     m_open = false;
@@ -144,17 +149,43 @@ int TTpaProComImpl::Write(const std::uint8_t *bytes, int count)
     const QByteArray chunk(reinterpret_cast<const char *>(bytes), count);
     if (QThread::currentThread() != thread()) {
         // The device belongs to its own thread; other threads hand it over.
-        QMetaObject::invokeMethod(
-            this, [this, chunk] { writeOnOwnThread(chunk); }, Qt::QueuedConnection);
+        bool post = false;
+        {
+            std::lock_guard lock(m_handOverLock);
+            m_handedOver.append(chunk);
+            post = !m_handOverPosted;
+            m_handOverPosted = true;
+        }
+        if (post)
+            QMetaObject::invokeMethod(this, &TTpaProComImpl::writeHandedOver, Qt::QueuedConnection);
         return count;
     }
+    // Bytes handed over earlier go first.
+    writeHandedOver();
     return m_port->write(chunk) == count ? count : 0;
 }
 
-void TTpaProComImpl::writeOnOwnThread(const QByteArray &bytes)
+void TTpaProComImpl::writeHandedOver()
 {
-    if (m_port->isOpen() && m_port->write(bytes) != bytes.size())
+    QByteArray bytes;
+    {
+        std::lock_guard lock(m_handOverLock);
+        bytes.swap(m_handedOver);
+        m_handOverPosted = false;
+    }
+    if (bytes.isEmpty() || !m_port->isOpen())
+        return;
+    if (m_port->write(bytes) != bytes.size())
         qCWarning(lcSerialPort) << "write failed:" << m_port->errorString();
+}
+
+void TTpaProComImpl::Serve(int waitMs)
+{
+    writeHandedOver();
+    if (m_port->isOpen() && m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(waitMs);
+    if (m_port->isOpen())
+        m_port->waitForReadyRead(waitMs);
 }
 
 QSerialPort::PinoutSignals TTpaProComImpl::readPinout()
