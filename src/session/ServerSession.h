@@ -78,10 +78,10 @@ public:
     bool OpenSerial(const TConnectionData &connection, const QString &devicePath = {});
     bool OpenTelnet(const TConnectionData &connection);
     void BuildLink();
+    // A serial link finishes the exchange in progress first (bounded by
+    // LinkFinishWaitMs), so the server is left with nothing unacknowledged;
+    // the link thread is joined before this returns.
     void FreeLink();
-    // FreeLink lets a serial link finish the exchange in progress first
-    // (bounded by LinkFinishWaitMs), so the server is left with nothing
-    // unacknowledged; the link thread is joined before it returns.
     // Free the link first, then the port object; the serial lines are the
     // caller's to lower before.
     void CloseSerial();
@@ -148,7 +148,7 @@ signals:
     // The server went silent: nothing came from the Telnet server for
     // TelnetWatchdogMs, or the serial link had no answer for as long. The
     // session stays open; reconnecting (Open again) or giving up is the
-    // front end's. Queued, so receivers may Close.
+    // front end's. Receivers may Close.
     void serverSilent();
     // The serial link's server has rejected a frame for the jobs' wait and
     // goes on rejecting it. The link keeps trying. Queued.
