@@ -46,6 +46,14 @@ void DefaultModeServer::queueNdu(const QByteArray &ndu)
         m_outgoing.push_back(ndu);
 }
 
+void DefaultModeServer::lineReset()
+{
+    m_sequence.clear();
+    m_frameMode = m_inFrame = m_escape = m_endOfData = m_overlong = false;
+    m_frameNdu.clear();
+    m_awaitingAck = false;
+}
+
 void DefaultModeServer::input(const QByteArray &bytes)
 {
     for (const char c : bytes)
@@ -183,6 +191,11 @@ void DefaultModeServer::finishFrame(std::uint8_t checksum)
 {
     m_inFrame = false;
     bool good = checksum == m_sum && !m_overlong && !m_frameNdu.isEmpty();
+    if (good && m_faults.rejectAll) {
+        ++m_counters.framesRejected;
+        answer(QByteArray::fromRawData("\x15\x02", 2));
+        return;
+    }
     if (good && chance(m_faults.corrupt)) {
         good = false;
         ++m_counters.corruptedReceived;

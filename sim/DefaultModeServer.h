@@ -32,6 +32,8 @@ public:
         double corrupt = 0;
         // Fraction of answers that never reach the PC.
         double drop = 0;
+        // Every frame of the PC is rejected (15 02), however intact.
+        bool rejectAll = false;
         std::uint32_t seed = 1;
     };
 
@@ -44,6 +46,7 @@ public:
         std::uint64_t corruptedReceived = 0;
         std::uint64_t answersDropped = 0;
         std::uint64_t acceptancesDropped = 0; // 00 06 answers among the dropped ones
+        std::uint64_t framesRejected = 0; // intact PC frames rejected by rejectAll
     };
 
     using Output = std::function<void(const QByteArray &bytes)>;
@@ -55,6 +58,10 @@ public:
     void input(const QByteArray &bytes);
     // Queues an NDU for the PC; it goes out in answer to the next poll.
     void queueNdu(const QByteArray &ndu);
+    // A new client on the line: whatever sequence or frame was half received
+    // is forgotten. Frames of the server not yet acknowledged stay queued and
+    // go out on the next poll, as they would to the same client.
+    void lineReset();
     int pendingNdus() const { return int(m_outgoing.size()); }
     const Counters &counters() const { return m_counters; }
 

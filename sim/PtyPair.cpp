@@ -46,6 +46,13 @@ bool PtyPair::open(QString *error)
     return true;
 }
 
+void PtyPair::releaseSlave()
+{
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_slave = -1;
+}
+
 void PtyPair::close()
 {
     if (m_slave >= 0)

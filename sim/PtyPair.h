@@ -4,7 +4,8 @@
 
 // A pseudo-terminal pair in raw mode. The simulator talks on the master; the
 // tool opens the slave's path like a serial device. The slave stays open here
-// too, so the master keeps working while the tool closes and reopens it.
+// too unless released: then reading the master fails (EIO) while nobody holds
+// the slave, which tells when a client comes and goes.
 class PtyPair
 {
 public:
@@ -15,6 +16,8 @@ public:
 
     bool open(QString *error);
     void close();
+    // Closes this side's slave; the settings stay with the pair.
+    void releaseSlave();
 
     int masterFd() const { return m_master; }
     QString slavePath() const { return m_slavePath; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <termios.h>
@@ -34,7 +35,7 @@ SerialSide::SerialSide(SimServer &server, const Options &options, QObject *paren
     connect(&m_serviceTimer, &QTimer::timeout, this, &SerialSide::service);
     connect(&m_server, &SimServer::nduOut, this, [this](const QByteArray &ndu) { m_protocol.queueNdu(ndu); });
     connect(&m_server, &SimServer::restarting, this, [this] {
-        if (m_fd < 0)
+        if (m_fd < 0 || !m_clientPresent)
             return;
         m_server.clientDisconnected();
         m_server.clientConnected();
@@ -53,6 +54,10 @@ bool SerialSide::createPty(QString *error)
     if (!m_pty.open(error))
         return false;
     m_devicePath = m_pty.slavePath();
+    // Each run of the tool is a new client: the server asks it for the
+    // password, as a real one does once the line comes up again.
+    m_pty.releaseSlave();
+    m_tracksClient = true;
     start(m_pty.masterFd());
     return true;
 }
@@ -89,7 +94,25 @@ void SerialSide::start(int fd)
     m_fd = fd;
     m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &SerialSide::onReadable);
+    if (!m_tracksClient)
+        clientArrived();
+}
+
+void SerialSide::clientArrived()
+{
+    m_clientPresent = true;
     m_server.clientConnected();
+}
+
+void SerialSide::clientGone()
+{
+    m_clientPresent = false;
+    // Answers for the client that went would reach the next one as noise.
+    m_inbox.clear();
+    m_outbox.clear();
+    m_protocol.lineReset();
+    m_server.clientDisconnected();
+    std::fprintf(stderr, "halvo-sim: serial client disconnected\n");
 }
 
 qint64 SerialSide::nowNs()
@@ -104,13 +127,17 @@ void SerialSide::onReadable()
     for (;;) {
         const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
         if (n <= 0) {
-            // EIO: nobody holds the other end (a device given to us); wait a little.
+            // EIO: nobody holds the other end; wait a little.
             if (n < 0 && errno == EIO) {
+                if (m_tracksClient && m_clientPresent)
+                    clientGone();
                 m_readNotifier->setEnabled(false);
                 QTimer::singleShot(100, this, [this] { m_readNotifier->setEnabled(true); });
             }
             break;
         }
+        if (!m_clientPresent)
+            clientArrived();
         const QByteArray bytes(chunk, int(n));
         if (!m_options.pace) {
             m_protocol.input(bytes);

@@ -50,6 +50,8 @@ private:
 
     void start(int fd);
     void onReadable();
+    void clientArrived();
+    void clientGone();
     void onAnswer(const QByteArray &bytes);
     void service();
     void scheduleService();
@@ -62,6 +64,10 @@ private:
     int m_fd = -1;
     bool m_ownsFd = false;
     QString m_devicePath;
+    // On its own pseudo-terminal the side sees a client open and close the
+    // device; a device it was given always counts as connected.
+    bool m_tracksClient = false;
+    bool m_clientPresent = false;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     QTimer m_serviceTimer;
 

@@ -56,10 +56,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption corrupt("corrupt", "Corrupt this fraction of the frames on the serial line.",
                                      "FRACTION");
     const QCommandLineOption drop("drop", "Drop this fraction of the serial answers.", "FRACTION");
+    const QCommandLineOption rejectFrames("reject-frames",
+                                          "Reject every frame the PC sends on the serial line (15 02), "
+                                          "however intact.");
     const QCommandLineOption latency("latency", "Delay every serial answer by MS milliseconds.", "MS");
     const QCommandLineOption seed("seed", "Seed of the fault injection (default 1).", "N");
     const QCommandLineOption script("script", "Send the NDUs of FILE, one per line in hex.", "FILE");
-    parser.addOptions({serial, serialDevice, pace, corrupt, drop, latency, seed, script});
+    parser.addOptions({serial, serialDevice, pace, corrupt, drop, rejectFrames, latency, seed, script});
     const QCommandLineOption password(
         "password",
         QStringLiteral("The login password the server asks for (default: $HALVO_SIM_PASSWORD, else \"%1\").")
@@ -154,6 +157,7 @@ int main(int argc, char *argv[])
     serialOptions.pace = parser.isSet(pace);
     serialOptions.latencyMs = parser.value(latency).toInt();
     serialOptions.faults.seed = parser.isSet(seed) ? parser.value(seed).toUInt() : 1;
+    serialOptions.faults.rejectAll = parser.isSet(rejectFrames);
     if (!fraction(parser, corrupt, &serialOptions.faults.corrupt)
         || !fraction(parser, drop, &serialOptions.faults.drop))
         return 1;
@@ -242,11 +246,11 @@ int main(int argc, char *argv[])
         const DefaultModeServer::Counters &c = serialSide->counters();
         std::printf(
             "serial: received %llu repeated %llu sent %llu corrupted-sent %llu corrupted-received %llu "
-            "dropped %llu dropped-acceptances %llu\n",
+            "dropped %llu dropped-acceptances %llu rejected %llu\n",
             (unsigned long long)c.framesReceived, (unsigned long long)c.framesRepeated,
             (unsigned long long)c.framesSent, (unsigned long long)c.corruptedSent,
             (unsigned long long)c.corruptedReceived, (unsigned long long)c.answersDropped,
-            (unsigned long long)c.acceptancesDropped);
+            (unsigned long long)c.acceptancesDropped, (unsigned long long)c.framesRejected);
         std::fflush(stdout);
     }
     return result;

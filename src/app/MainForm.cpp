@@ -79,7 +79,8 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     connect(&m_session, &TServerSession::protocolReset, this, &TMainForm::ProtocolReset);
     connect(&m_session, &TServerSession::telnetStateChanged, this, &TMainForm::TelnetStateChanged);
     connect(&m_session, &TServerSession::connectionLost, this, &TMainForm::ConnectionLost);
-    connect(&m_session, &TServerSession::telnetSilent, this, &TMainForm::TelnetSocketAssumedDead);
+    connect(&m_session, &TServerSession::serverSilent, this, &TMainForm::ServerSilent);
+    connect(&m_session, &TServerSession::framesRejected, this, &TMainForm::FramesRejected);
     connect(&m_session, &TServerSession::jobNotification, this, &TMainForm::ProcessJobNotification);
 }
 

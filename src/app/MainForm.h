@@ -167,6 +167,8 @@ private:
     void TelnetSocketAssumedDead();
     void ConnectionLost();
     void OfferReconnect();
+    void ServerSilent();
+    void FramesRejected();
 
     void AddPage(TPage *page);
     // The Control family: the login handshake and refused requests.

@@ -403,6 +403,26 @@ void TMainForm::OfferReconnect()
     offer->open();
 }
 
+void TMainForm::ServerSilent()
+{
+    if (m_session.HasTelnet()) {
+        TelnetSocketAssumedDead();
+        return;
+    }
+    if (!m_session.IsSerialOpen())
+        return;
+    // As a lost connection: closed, said plainly, and connecting again offered.
+    ShowConnectionLost(Tr("The server does not answer."));
+}
+
+void TMainForm::FramesRejected()
+{
+    // The link goes on resending; the jobs waiting for an answer time out.
+    const QString text = Tr("The server rejects the frames.");
+    ShowStatusMessage(text, ToBoth);
+    ShowError(text);
+}
+
 void TMainForm::TelnetStateChanged(bool connected)
 {
     LogSerialMonitorInfo(connected ? Tr("Telnet Connected") : Tr("Telnet Disconnected"));

@@ -40,8 +40,13 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
 {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(options.TimeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this,
-            [this] { finish(ExitCode::Timeout, Tr("The server did not answer in time.")); });
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        // A wait can run out while the link is still resending a rejected frame.
+        if (m_session.ServerRejectsFrames())
+            finishRejected();
+        else
+            finish(ExitCode::Timeout, Tr("The server did not answer in time."));
+    });
     m_monitorEnd.setSingleShot(true);
     connect(&m_monitorEnd, &QTimer::timeout, this, [this] { finish(ExitCode::Success); });
 
@@ -53,8 +58,9 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     connect(&m_session, &TServerSession::connectionLost, this,
             [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost.")); });
     // Reconnecting is the windows' way; a script rather learns of it.
-    connect(&m_session, &TServerSession::telnetSilent, this,
-            [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost.")); });
+    connect(&m_session, &TServerSession::serverSilent, this,
+            [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost: the server does not answer.")); });
+    connect(&m_session, &TServerSession::framesRejected, this, &TCliRunner::finishRejected);
 }
 
 void TCliRunner::Start()
@@ -310,6 +316,11 @@ void TCliRunner::finish(ExitCode code, const QString &error)
             emit finished(int(code));
         },
         Qt::QueuedConnection);
+}
+
+void TCliRunner::finishRejected()
+{
+    finish(ExitCode::FramesRejected, Tr("The server rejects the frames."));
 }
 
 void TCliRunner::printResult(const QJsonObject &json, const QString &text)

@@ -39,6 +39,7 @@ private:
     bool answersCommand(const TDecodedEvent &event) const;
     void commandAnswered(const TDecodedEvent &event, const QByteArray &ndu);
     void finish(ExitCode code, const QString &error = {});
+    void finishRejected();
     void printResult(const QJsonObject &json, const QString &text);
 
     const TCliOptions m_options;

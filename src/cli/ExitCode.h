@@ -10,4 +10,6 @@ enum class ExitCode : int {
     Timeout = 5,
     RequestRefused = 6,
     ConnectionLost = 7,
+    // The serial link's server rejects every frame sent (15 02).
+    FramesRejected = 8,
 };

@@ -68,6 +68,8 @@ void TCcfpDataLinkLayers::startDefaultLayer()
         fireNdu(std::move(ndu), direction);
     };
     layer->OnModeSwitched = [this](TCcfpDefaultModeLayer *) { SetMode(LinkMode(m_switchTarget.load())); };
+    layer->OnServerSilent = [this](TCcfpDefaultModeLayer *) { fireNotice(OnServerSilent); };
+    layer->OnFramesRejected = [this](TCcfpDefaultModeLayer *) { fireNotice(OnFramesRejected); };
     layer->start();
     m_defaultLayers.push_back(std::move(layer));
     m_defaultLayer = m_defaultLayers.back().get();
@@ -209,6 +211,38 @@ void TCcfpDataLinkLayers::SetMode(LinkMode mode)
         OnModeChange(this, mode);
     } catch (...) {
         qCWarning(lcDataLink) << "exception from the mode-change receiver discarded";
+    }
+}
+
+bool TCcfpDataLinkLayers::Finish()
+{
+    TCcfpDefaultModeLayer *layer = m_defaultLayer.load();
+    if (m_mode != DefaultMode || !layer || !layer->isRunning() || layer->HasEnded())
+        return false;
+    layer->Finish();
+    return true;
+}
+
+bool TCcfpDataLinkLayers::HasFinished() const
+{
+    const TCcfpDefaultModeLayer *layer = m_defaultLayer.load();
+    return !layer || !layer->isRunning() || layer->HasEnded();
+}
+
+bool TCcfpDataLinkLayers::IsRejectingFrames() const
+{
+    const TCcfpDefaultModeLayer *layer = m_defaultLayer.load();
+    return layer && layer->IsRejectingFrames();
+}
+
+void TCcfpDataLinkLayers::fireNotice(const NoticeEvent &event)
+{
+    if (!event)
+        return;
+    try {
+        event(this);
+    } catch (...) {
+        qCWarning(lcDataLink) << "exception from a link notice receiver discarded";
     }
 }
 

@@ -49,6 +49,7 @@ public:
     using NduEvent = std::function<void(TCcfpDataLinkLayers *sender, TNduBufferPtr ndu, Direction direction)>;
     using CommandTextEvent
         = std::function<void(TCcfpDataLinkLayers *sender, const QByteArray &text, bool lineComplete)>;
+    using NoticeEvent = std::function<void(TCcfpDataLinkLayers *sender)>;
 
     // Default mode starts the link thread at once; command mode leaves it
     // idle. Any other initial mode is an internal error.
@@ -73,6 +74,15 @@ public:
     void SetMode(LinkMode mode);
     LinkMode CurrentMode() const { return m_mode; }
 
+    // Closing: the running link thread finishes the exchange in progress and
+    // ends (TCcfpDefaultModeLayer::Finish). False when no link thread runs
+    // (another mode, or the Telnet link): there is nothing to finish.
+    bool Finish();
+    // True once the thread asked to finish has ended, or when none runs.
+    bool HasFinished() const;
+    // The server rejected the last data frame sent.
+    bool IsRejectingFrames() const;
+
     // Bytes of the NDU by its protocol variant; 0 for an unknown variant.
     static int NduLength(const TEventNdu &record);
 
@@ -81,6 +91,10 @@ public:
     TransmitEvent OnTransmit;
     NduEvent OnNdu;
     CommandTextEvent OnCommandText;
+    // The user-interface thread: the server has not answered for the
+    // silence time; it has rejected a frame for the rejection time.
+    NoticeEvent OnServerSilent;
+    NoticeEvent OnFramesRejected;
 
 protected:
     // For the Telnet link, which has no modes and creates no layers.
@@ -95,6 +109,7 @@ protected:
     TCcfpDefaultModeLayer *defaultModeLayer() const { return m_defaultLayer.load(); }
     void fireTransmit(const std::uint8_t *bytes, int count);
     void fireNdu(TNduBufferPtr ndu, Direction direction);
+    void fireNotice(const NoticeEvent &event);
     [[noreturn]] static void internalError(const char *module, const char *what);
 
 private:

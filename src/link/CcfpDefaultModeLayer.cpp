@@ -29,6 +29,7 @@ TCcfpDefaultModeLayer::TCcfpDefaultModeLayer(const Timing &timing, QObject *pare
       m_timing(timing),
       m_pollWait(timing.IdlePollWaitMs),
       m_lastActivity(Clock::now()),
+      m_lastAnswer(Clock::now()),
       m_responseTimeout(timing.InitialResponseTimeoutMs)
 {
     connect(this, &TCcfpDefaultModeLayer::deliveriesPending, this, &TCcfpDefaultModeLayer::drainDeliveries,
@@ -81,6 +82,17 @@ void TCcfpDefaultModeLayer::AppendReceived(const std::uint8_t *bytes, int count)
 void TCcfpDefaultModeLayer::Terminate()
 {
     m_terminate = true;
+    wakeWaiters();
+}
+
+void TCcfpDefaultModeLayer::Finish()
+{
+    m_finish = true;
+    wakeWaiters();
+}
+
+void TCcfpDefaultModeLayer::wakeWaiters()
+{
     // Take each lock once so a waiter between its test and its wait sees it.
     {
         std::lock_guard lock(m_queueLock);
@@ -176,10 +188,11 @@ void TCcfpDefaultModeLayer::run()
 {
     pause(m_timing.StartPauseMs);
     markActivity();
+    m_lastAnswer = Clock::now();
     resynchronise();
 
     bool firstPass = true;
-    while (!terminating()) {
+    while (!terminating() && !finishing()) {
         if (!m_current || firstPass) {
             refreshPollWait();
             pollCycle();
@@ -198,6 +211,7 @@ void TCcfpDefaultModeLayer::run()
     }
     qCDebug(lcDefaultMode) << "link thread ends";
     std::lock_guard lock(m_queueLock);
+    m_ended = true;
 }
 
 TCcfpDefaultModeLayer::ExchangeResult TCcfpDefaultModeLayer::exchange(ExchangeKind kind)
@@ -235,13 +249,14 @@ TCcfpDefaultModeLayer::ExchangeResult TCcfpDefaultModeLayer::exchange(ExchangeKi
     ExchangeResult result = NoAnswer;
     auto received = std::make_unique<TNduBuffer>();
     std::uint8_t headerBit = 0;
+    // Nothing is at stake in a resynchronisation: finishing ends its wait.
+    const auto abandoned = [this, kind] { return terminating() || (kind == Resynchronise && finishing()); };
     {
         std::unique_lock lock(m_receiveLock);
-        while (result == NoAnswer && !terminating()) {
-            if (!m_dataArrived.wait_until(lock, deadline,
-                                          [this] { return m_dataArrivedFlag || terminating(); }))
+        while (result == NoAnswer && !abandoned()) {
+            if (!m_dataArrived.wait_until(lock, deadline, [&] { return m_dataArrivedFlag || abandoned(); }))
                 break;
-            if (terminating())
+            if (abandoned())
                 break;
             m_dataArrivedFlag = false;
             result = Recognise(kind, m_receiveBuffer.bytes(), received.get(), &headerBit);
@@ -251,12 +266,29 @@ TCcfpDefaultModeLayer::ExchangeResult TCcfpDefaultModeLayer::exchange(ExchangeKi
     m_responseTimeout
         = AdaptedTimeout(m_responseTimeout.load(), result != NoAnswer, std::uint32_t(elapsed), m_timing);
     qCDebug(lcDefaultMode) << "exchange" << kind << "->" << result << "in" << elapsed << "ms";
+    if (!abandoned())
+        noteAnswer(result);
 
     if (result == FrameReceived) {
         m_receivedHeaderBit = headerBit;
-        deliver({std::move(received), Received});
+        deliver({DeliveryKind::Ndu, std::move(received), Received});
     }
     return result;
+}
+
+void TCcfpDefaultModeLayer::noteAnswer(ExchangeResult result)
+{
+    const Clock::time_point now = Clock::now();
+    if (result != NoAnswer) {
+        m_lastAnswer = now;
+        m_silenceReported = false;
+        return;
+    }
+    if (m_silenceReported || now - m_lastAnswer < std::chrono::milliseconds(m_timing.SilenceReportMs))
+        return;
+    m_silenceReported = true;
+    qCInfo(lcDefaultMode) << "no answer from the server for" << m_timing.SilenceReportMs << "ms";
+    deliver({DeliveryKind::ServerSilent, {}, Received});
 }
 
 void TCcfpDefaultModeLayer::pollCycle()
@@ -289,12 +321,49 @@ TCcfpDefaultModeLayer::SendOutcome TCcfpDefaultModeLayer::sendCycle()
 {
     if (exchange(SendRequest) != GoAhead)
         return SendOutcome::NotSent;
-    for (ExchangeResult r = exchange(DataFrame); r != FrameAccepted; r = exchange(DataFrame)) {
-        if (r == NoAnswer)
-            ++m_unansweredFrames;
+    // Since when the frame has been rejected without a break.
+    std::optional<Clock::time_point> rejectedSince;
+    bool rejectionReported = false;
+    bool accepted = false;
+    for (;;) {
+        const ExchangeResult r = exchange(DataFrame);
+        if (r == FrameAccepted) {
+            accepted = true;
+            break;
+        }
         if (terminating())
-            return SendOutcome::NotSent;
+            break;
+        if (r == Refused) {
+            const Clock::time_point now = Clock::now();
+            if (!rejectedSince) {
+                rejectedSince = now;
+                rejectionReported = false;
+                m_rejecting = true;
+            }
+            if (!rejectionReported
+                && now - *rejectedSince >= std::chrono::milliseconds(m_timing.RejectionReportMs)) {
+                rejectionReported = true;
+                qCInfo(lcDefaultMode) << "frame rejected for" << m_timing.RejectionReportMs << "ms";
+                deliver({DeliveryKind::FramesRejected, {}, Received});
+            }
+            pause(m_timing.RejectionPauseMs);
+        } else {
+            rejectedSince.reset();
+            m_rejecting = false;
+            if (r == NoAnswer)
+                ++m_unansweredFrames;
+        }
+        if (terminating())
+            break;
+        if (finishing()) {
+            // Given up: the server gets its turn back.
+            transmit(Frame::EndOfTransmission());
+            break;
+        }
     }
+    m_rejecting = false;
+    if (!accepted)
+        return SendOutcome::NotSent;
     bool switchesMode = false;
     {
         std::lock_guard lock(m_queueLock);
@@ -302,7 +371,7 @@ TCcfpDefaultModeLayer::SendOutcome TCcfpDefaultModeLayer::sendCycle()
         if (switchesMode)
             m_modeSwitchNdu = nullptr;
     }
-    deliver({std::move(m_current), Sent});
+    deliver({DeliveryKind::Ndu, std::move(m_current), Sent});
     if (switchesMode)
         return SendOutcome::ModeSwitch;
     transmit(Frame::EndOfTransmission());
@@ -311,7 +380,7 @@ TCcfpDefaultModeLayer::SendOutcome TCcfpDefaultModeLayer::sendCycle()
 
 void TCcfpDefaultModeLayer::resynchronise()
 {
-    while (!terminating() && exchange(Resynchronise) != EndOfTransmission) { }
+    while (!terminating() && !finishing() && exchange(Resynchronise) != EndOfTransmission) { }
 }
 
 void TCcfpDefaultModeLayer::markActivity()
@@ -330,8 +399,8 @@ TNduBufferPtr TCcfpDefaultModeLayer::takeFromQueue(std::uint16_t waitMs)
 {
     std::unique_lock lock(m_queueLock);
     m_queueChanged.wait_for(lock, std::chrono::milliseconds(waitMs),
-                            [this] { return !m_queue.empty() || terminating(); });
-    if (m_queue.empty() || terminating())
+                            [this] { return !m_queue.empty() || terminating() || finishing(); });
+    if (m_queue.empty() || terminating() || finishing())
         return {};
     TNduBufferPtr ndu = std::move(m_queue.front());
     m_queue.pop_front();
@@ -378,14 +447,17 @@ void TCcfpDefaultModeLayer::drainDeliveries()
             delivery = std::move(m_deliveries.front());
             m_deliveries.pop_front();
         }
-        if (!delivery.ndu) {
-            if (!m_detached && OnModeSwitched) {
-                try {
-                    OnModeSwitched(this);
-                } catch (...) {
-                    qCWarning(lcDefaultMode) << "exception from the mode-switched receiver discarded";
-                }
-            }
+        switch (delivery.kind) {
+        case DeliveryKind::Ndu:
+            break;
+        case DeliveryKind::ServerSilent:
+            fireNotice(OnServerSilent, "server-silent");
+            continue;
+        case DeliveryKind::FramesRejected:
+            fireNotice(OnFramesRejected, "frames-rejected");
+            continue;
+        case DeliveryKind::ModeSwitched:
+            fireNotice(OnModeSwitched, "mode-switched");
             {
                 std::lock_guard lock(m_deliveryLock);
                 m_modeSwitchedDone = true;
@@ -404,9 +476,20 @@ void TCcfpDefaultModeLayer::drainDeliveries()
     }
 }
 
+void TCcfpDefaultModeLayer::fireNotice(const NoticeEvent &event, const char *name)
+{
+    if (m_detached || !event)
+        return;
+    try {
+        event(this);
+    } catch (...) {
+        qCWarning(lcDefaultMode) << "exception from the" << name << "receiver discarded";
+    }
+}
+
 void TCcfpDefaultModeLayer::runModeSwitched()
 {
-    deliver({});
+    deliver({DeliveryKind::ModeSwitched, {}, Received});
     std::unique_lock lock(m_deliveryLock);
     m_modeSwitchedRun.wait(lock, [this] { return m_modeSwitchedDone || terminating(); });
     m_terminate = true;
@@ -415,5 +498,6 @@ void TCcfpDefaultModeLayer::runModeSwitched()
 void TCcfpDefaultModeLayer::pause(std::uint32_t ms)
 {
     std::unique_lock lock(m_queueLock);
-    m_queueChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return terminating(); });
+    m_queueChanged.wait_for(lock, std::chrono::milliseconds(ms),
+                            [this] { return terminating() || finishing(); });
 }

@@ -45,7 +45,16 @@ public:
         std::uint16_t IdlePollWaitMs = 700;
         std::uint32_t IdleAfterMs = 2500;
         std::uint32_t ChecksumErrorPauseMs = 200;
+        // A rejected frame goes out again after this pause, not at once: a
+        // server that rejects everything is not flooded.
+        std::uint32_t RejectionPauseMs = 200;
         std::uint32_t StartPauseMs = 500;
+        // No answer at all for this long: OnServerSilent (the Telnet
+        // watchdog's figure).
+        std::uint32_t SilenceReportMs = 20000;
+        // The same frame rejected for this long: OnFramesRejected (the jobs'
+        // wait for a confirm).
+        std::uint32_t RejectionReportMs = 6000;
     };
 
     enum ExchangeKind { Poll, ChecksumError, FrameAcknowledgement, SendRequest, Resynchronise, DataFrame };
@@ -79,6 +88,7 @@ public:
     using NduEvent
         = std::function<void(TCcfpDefaultModeLayer *sender, TNduBufferPtr ndu, Direction direction)>;
     using ModeSwitchedEvent = std::function<void(TCcfpDefaultModeLayer *sender)>;
+    using NoticeEvent = std::function<void(TCcfpDefaultModeLayer *sender)>;
 
     explicit TCcfpDefaultModeLayer(QObject *parent = nullptr);
     TCcfpDefaultModeLayer(const Timing &timing, QObject *parent = nullptr);
@@ -89,6 +99,11 @@ public:
     TransmitEvent OnTransmit;
     NduEvent OnNdu;
     ModeSwitchedEvent OnModeSwitched;
+    // On the creating thread, once per episode: the server has not answered
+    // for SilenceReportMs; the current data frame has been rejected for
+    // RejectionReportMs. The link goes on trying either way.
+    NoticeEvent OnServerSilent;
+    NoticeEvent OnFramesRejected;
 
     // Any thread. Ownership passes to the layer; a refused NDU is released.
     // With switchesMode the NDU becomes the mode-switch NDU: once the server
@@ -98,6 +113,15 @@ public:
     void AppendReceived(const std::uint8_t *bytes, int count);
     // Any thread: the thread finishes its current step and ends.
     void Terminate();
+    // Any thread: the thread finishes the exchange in progress, so the server
+    // is left with nothing unacknowledged, and ends. A received frame is
+    // acknowledged and the server's end of transmission awaited; a frame of
+    // the PC that is not accepted at once is given up with End of
+    // transmission. Nothing new is polled or sent. The owner bounds the wait
+    // (HasEnded) and calls Terminate when it runs out.
+    void Finish();
+    // Any thread: run() has returned.
+    bool HasEnded() const { return m_ended.load(); }
     // The creating thread: detaches every event, asks the thread to end and
     // deletes the layer once it has ended. The caller must not touch it again.
     void Release();
@@ -107,6 +131,8 @@ public:
     // Data frames sent again because no answer came: each may have reached
     // the server already, whose acceptance was lost. Link-quality figure.
     std::uint64_t UnansweredFrames() const { return m_unansweredFrames.load(); }
+    // Any thread: the server rejected the last data frame sent (15 02).
+    bool IsRejectingFrames() const { return m_rejecting.load(); }
 
     // The timeout after one exchange: recognised says whether an answer came,
     // elapsedMs how long the exchange took.
@@ -133,9 +159,12 @@ private:
 
     enum class SendOutcome { NotSent, Sent, ModeSwitch };
 
+    enum class DeliveryKind { Ndu, ModeSwitched, ServerSilent, FramesRejected };
+
     struct Delivery
     {
-        TNduBufferPtr ndu; // none for the mode-switched notice
+        DeliveryKind kind = DeliveryKind::Ndu;
+        TNduBufferPtr ndu;
         Direction direction = Received;
     };
 
@@ -151,7 +180,11 @@ private:
     void deliver(Delivery delivery);
     void drainDeliveries();
     void runModeSwitched();
+    void fireNotice(const NoticeEvent &event, const char *name);
+    void wakeWaiters();
+    void noteAnswer(ExchangeResult result);
     bool terminating() const { return m_terminate.load(); }
+    bool finishing() const { return m_finish.load(); }
     void pause(std::uint32_t ms);
 
     const Timing m_timing;
@@ -179,6 +212,9 @@ private:
     std::mutex m_eventLock;
     std::atomic<bool> m_detached {false};
     std::atomic<bool> m_terminate {false};
+    std::atomic<bool> m_finish {false};
+    std::atomic<bool> m_ended {false};
+    std::atomic<bool> m_rejecting {false};
 
     // Link thread only.
     TNduBufferPtr m_current;
@@ -186,6 +222,8 @@ private:
     Clock::time_point m_lastActivity;
     std::uint8_t m_checksumErrors = 0;
     std::uint8_t m_receivedHeaderBit = 0;
+    Clock::time_point m_lastAnswer;
+    bool m_silenceReported = false;
     std::atomic<std::uint32_t> m_responseTimeout;
     std::atomic<std::uint64_t> m_unansweredFrames {0};
 };

@@ -8,7 +8,9 @@
 #include "link/SimpleDataConnection.h"
 #include "transport/LanConnImpl.h"
 #include "transport/TpaProComImpl.h"
+#include <QElapsedTimer>
 #include <QPointer>
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -23,7 +25,7 @@ TServerSession::TServerSession(QObject *parent) : QObject(parent)
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
         qCInfo(lcSession) << "Telnet silent for" << m_watchdog.interval() << "ms";
-        emit telnetSilent();
+        emit serverSilent();
     });
 }
 
@@ -282,7 +284,8 @@ void TServerSession::BuildLink()
         m_link->OnTransmit = transmitPath;
     } else {
         // Bound before the link thread starts, which calls it.
-        m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, transmitPath);
+        m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, m_linkTiming,
+                                                       transmitPath);
     }
     m_link->OnNdu
         = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
@@ -311,6 +314,14 @@ void TServerSession::BuildLink()
             emit linkModeChanged(int(mode));
         };
         m_link->OnProtocolReset = [this](TCcfpDataLinkLayers *) { emit protocolReset(); };
+        m_link->OnServerSilent = [this](TCcfpDataLinkLayers *) {
+            qCInfo(lcSession) << "the serial link has no answer";
+            reportQueued(&TServerSession::serverSilent);
+        };
+        m_link->OnFramesRejected = [this](TCcfpDataLinkLayers *) {
+            qCInfo(lcSession) << "the server rejects the frames";
+            reportQueued(&TServerSession::framesRejected);
+        };
     }
 }
 
@@ -328,14 +339,44 @@ void TServerSession::FreeLink()
     }
     if (!m_link)
         return;
+    ++m_linkCount;
     // OnTransmit stays: the link thread may be inside it, and the destructor
     // joins that thread before anything it uses goes.
     m_link->OnNdu = nullptr;
     m_link->OnModeChange = nullptr;
     m_link->OnProtocolReset = nullptr;
+    m_link->OnServerSilent = nullptr;
+    m_link->OnFramesRejected = nullptr;
+    finishSerialLink();
     // Joins the link thread before the port goes.
     m_link.reset();
     m_events.reset();
+}
+
+// The server keeps a frame until it is acknowledged and offers it to the
+// next connection otherwise; a link cut off in the middle of an exchange
+// leaves it stale. The link thread's bytes reach the port through this
+// thread, so the port is served here while it finishes: a bounded wait
+// without an event loop.
+void TServerSession::finishSerialLink()
+{
+    if (!m_link || !IsSerialOpen() || !m_link->Finish())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_link->HasFinished() && m_serial->IsOpen()) {
+        const qint64 left = LinkFinishWaitMs - clock.elapsed();
+        if (left <= 0) {
+            qCInfo(lcSession) << "the link did not finish its exchange in" << LinkFinishWaitMs << "ms";
+            break;
+        }
+        m_serial->Serve(int(std::min<qint64>(left, LinkFinishSliceMs)));
+    }
+}
+
+bool TServerSession::ServerRejectsFrames() const
+{
+    return m_link && m_link->IsRejectingFrames();
 }
 
 void TServerSession::receiveBytes(const QByteArray &bytes)
@@ -438,6 +479,17 @@ void TServerSession::restartTelnetTimers()
         m_keepAlive.start();
     if (m_watchdog.isActive())
         m_watchdog.start();
+}
+
+void TServerSession::reportQueued(void (TServerSession::*signal)())
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, signal, link = m_linkCount] {
+            if (link == m_linkCount)
+                emit(this->*signal)();
+        },
+        Qt::QueuedConnection);
 }
 
 // Queued, so receivers may free the port that is still reporting; any thread.

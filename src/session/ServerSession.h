@@ -1,6 +1,7 @@
 #pragma once
 #include "events/DecodedEvent.h"
 #include "events/EventMessagesGateway.h"
+#include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
 #include "transport/ConnectionData.h"
 #include <QByteArray>
@@ -40,8 +41,12 @@ public:
     // silence, so a quiet link still shows that the server is there.
     static constexpr int TelnetKeepAliveMs = 3000;
     // Over Telnet this much silence means the connection is presumably dead
-    // (telnetSilent).
+    // (serverSilent); the serial link reports the same figure itself.
     static constexpr int TelnetWatchdogMs = 20000;
+    // Freeing a serial link waits at most this long for it to finish the
+    // exchange in progress, serving the port meanwhile.
+    static constexpr int LinkFinishWaitMs = 1000;
+    static constexpr int LinkFinishSliceMs = 10;
 
     enum class OpenResult { Opened = 0, NotAvailable = 1 };
     // What the server answered to the password, as the Control family tells.
@@ -74,6 +79,9 @@ public:
     bool OpenSerial(const TConnectionData &connection, const QString &devicePath = {});
     bool OpenTelnet(const TConnectionData &connection);
     void BuildLink();
+    // A serial link finishes the exchange in progress first (bounded by
+    // LinkFinishWaitMs), so the server is left with nothing unacknowledged;
+    // the link thread is joined before this returns.
     void FreeLink();
     // Free the link first, then the port object; the serial lines are the
     // caller's to lower before.
@@ -128,6 +136,12 @@ public:
 
     // Tests shorten the Telnet keep-alive and watchdog.
     void SetTelnetTimers(int keepAliveMs, int watchdogMs);
+    // The serial link's protocol times, for the links built from now on;
+    // tests shorten them.
+    void SetSerialLinkTiming(const TCcfpDefaultModeLayer::Timing &timing) { m_linkTiming = timing; }
+    // The serial link's server rejected the last frame sent (and goes on
+    // doing so): a wait that runs out now is the rejection's, not silence.
+    bool ServerRejectsFrames() const;
 
 signals:
     // Every NDU sent or received (event code onward), in the link's order.
@@ -143,9 +157,14 @@ signals:
     // device gone, a write the port could not put out). Once per opening;
     // queued, so receivers may Close.
     void connectionLost();
-    // Nothing came from the Telnet server for TelnetWatchdogMs. The session
-    // stays open; reconnecting (Open again) or giving up is the front end's.
-    void telnetSilent();
+    // The server went silent: nothing came from the Telnet server for
+    // TelnetWatchdogMs, or the serial link had no answer for as long. The
+    // session stays open; reconnecting (Open again) or giving up is the
+    // front end's. Receivers may Close.
+    void serverSilent();
+    // The serial link's server has rejected a frame for the jobs' wait and
+    // goes on rejecting it. The link keeps trying. Queued.
+    void framesRejected();
 
     // A job's notification (JobNotification numbers and codes), on this
     // thread in the order the jobs posted them. Receivers may Close.
@@ -187,6 +206,10 @@ private:
     void restartTelnetTimers();
     void reportLost();
     void writeFailed();
+    // Emits the link's report on a later turn of the loop, unless the link
+    // was freed in between.
+    void reportQueued(void (TServerSession::*signal)());
+    void finishSerialLink();
 
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
@@ -201,6 +224,7 @@ private:
     TEventMessagesGateway m_idleGateway;
     QTimer m_keepAlive;
     QTimer m_watchdog;
+    TCcfpDefaultModeLayer::Timing m_linkTiming;
     bool m_receiveDiverted = false;
     // Counts the closes of a port, so a loss reported late is not taken for
     // the next connection's.
@@ -210,4 +234,7 @@ private:
     // Any thread: a write to the open port failed; the jobs' sends fail from
     // then on instead of waiting for confirms that cannot come.
     std::atomic<bool> m_writeFailed {false};
+    // Counts the links freed, so a link's late report is not taken for the
+    // next link's.
+    unsigned m_linkCount = 0;
 };

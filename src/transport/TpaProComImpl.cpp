@@ -95,6 +95,11 @@ bool TTpaProComImpl::Open(std::uint8_t port, int baud)
 bool TTpaProComImpl::Close()
 {
     m_lineTimer.stop();
+    // The link's last bytes (an acknowledgement, End of transmission) leave
+    // before the port closes.
+    writeHandedOver();
+    if (m_port->isOpen() && m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(CloseFlushMs);
     if (m_port->isOpen())
         m_port->close();
     m_open = false;
@@ -146,11 +151,20 @@ int TTpaProComImpl::Write(const std::uint8_t *bytes, int count)
     if (QThread::currentThread() != thread()) {
         // The device belongs to its own thread; other threads hand it over
         // and learn of a failure through OnWriteFailed and later results.
-        QMetaObject::invokeMethod(
-            this, [this, chunk] { writeOnOwnThread(chunk); }, Qt::QueuedConnection);
+        bool post = false;
+        {
+            std::lock_guard lock(m_handOverLock);
+            m_handedOver.append(chunk);
+            post = !m_handOverPosted;
+            m_handOverPosted = true;
+        }
+        if (post)
+            QMetaObject::invokeMethod(this, &TTpaProComImpl::writeHandedOver, Qt::QueuedConnection);
         return count;
     }
-    if (writeDevice(chunk) == count)
+    // Bytes handed over earlier go first.
+    writeHandedOver();
+    if (!m_writeFailed && writeDevice(chunk) == count)
         return count;
     writeFailed();
     return 0;
@@ -161,10 +175,16 @@ qint64 TTpaProComImpl::writeDevice(const QByteArray &bytes)
     return m_port->isOpen() ? m_port->write(bytes) : -1;
 }
 
-void TTpaProComImpl::writeOnOwnThread(const QByteArray &bytes)
+void TTpaProComImpl::writeHandedOver()
 {
+    QByteArray bytes;
+    {
+        std::lock_guard lock(m_handOverLock);
+        bytes.swap(m_handedOver);
+        m_handOverPosted = false;
+    }
     // Closed by its owner since: the owner dropped what was still on its way.
-    if (!m_open)
+    if (bytes.isEmpty() || !m_open)
         return;
     if (m_writeFailed || writeDevice(bytes) != bytes.size())
         writeFailed();
@@ -185,6 +205,15 @@ void TTpaProComImpl::writeFailed()
                 fire(OnWriteFailed);
         },
         Qt::QueuedConnection);
+}
+
+void TTpaProComImpl::Serve(int waitMs)
+{
+    writeHandedOver();
+    if (m_port->isOpen() && m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(waitMs);
+    if (m_port->isOpen())
+        m_port->waitForReadyRead(waitMs);
 }
 
 QSerialPort::PinoutSignals TTpaProComImpl::readPinout()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 // The serial port on a QSerialPort: 8 data bits, no parity, 1 stop bit, no
 // software flow control. The device of a port number comes from ComPortMap
@@ -21,6 +22,8 @@ public:
     static constexpr int InitialBaud = 9600;
     static constexpr std::uint8_t InitialPort = 1;
     static constexpr int LinePollMs = 10;
+    // Closing waits at most this long for written bytes to leave.
+    static constexpr int CloseFlushMs = 200;
 
     explicit TTpaProComImpl(QObject *parent = nullptr);
     ~TTpaProComImpl() override;
@@ -44,6 +47,11 @@ public:
     void FlushOutput() override;
     void SetHardwareFlow(bool on) override;
     int Write(const std::uint8_t *bytes, int count) override;
+    // The owner's thread, without the event loop (a bounded wait while the
+    // link finishes its last exchange): writes out what other threads handed
+    // over, then waits at most waitMs for bytes to arrive, which go to
+    // OnReceive as usual.
+    void Serve(int waitMs);
 
 protected:
     // The current modem lines; tests replace the device's.
@@ -56,7 +64,7 @@ private:
     void pollLines();
     void onReadyRead();
     void onBytesWritten();
-    void writeOnOwnThread(const QByteArray &bytes);
+    void writeHandedOver();
     void onError(QSerialPort::SerialPortError error);
     void deviceLost();
     void writeFailed();
@@ -74,4 +82,8 @@ private:
     bool m_lost = false;
     // Any thread: a write failed since the port was opened.
     std::atomic<bool> m_writeFailed {false};
+    // Bytes other threads wrote, in order, until the owner's thread takes them.
+    std::mutex m_handOverLock;
+    QByteArray m_handedOver;
+    bool m_handOverPosted = false;
 };

@@ -192,8 +192,9 @@ protected:
         EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
     }
 
-    // A new Telnet client logs in again; the serial line stays logged in.
-    void disconnectAndReconnect(bool logsInAgain)
+    // The server asks a new client for the password again: over Telnet, and
+    // on the pseudo-terminal once the tool has closed and reopened it.
+    void disconnectAndReconnect()
     {
         QAction *action = m_form->ConnectAction();
         EXPECT_EQ(action->text(), "Disconnect from Halvo");
@@ -205,10 +206,7 @@ protected:
         action->trigger();
         EXPECT_TRUE(m_form->IsConnected());
         EXPECT_EQ(action->text(), "Disconnect from Halvo");
-        if (logsInAgain)
-            logIn(1);
-        else
-            communicationTestPasses();
+        logIn(1);
     }
 
     void shutDown()
@@ -251,7 +249,7 @@ TEST_F(MainFormSimTest, OverTelnet)
     EXPECT_EQ(m_form->windowTitle(), "Halvo (Simulator over TCP)");
     EXPECT_EQ(m_form->StatusPanelText(0), QString("IP 127.0.0.1:%1 (Telnet)").arg(port));
     logIn(0);
-    disconnectAndReconnect(true);
+    disconnectAndReconnect();
 
     // Both monitors saw the traffic, and neither shows the password.
     ASSERT_NE(m_form->NduMonitor(), nullptr);
@@ -433,7 +431,7 @@ TEST_F(MainFormSimTest, OverSerialLine)
     EXPECT_EQ(m_form->StatusPanelText(1), "DCD inactive");
     EXPECT_EQ(m_form->StatusPanelText(2), "CTS inactive");
     EXPECT_EQ(m_form->StatusPanelText(4), "Default Mode");
-    disconnectAndReconnect(false);
+    disconnectAndReconnect();
     shutDown();
     qunsetenv("HALVO_COM42");
     QFile saved(m_home.path() + "/Halvo/SerialTrace.txt");
@@ -442,6 +440,32 @@ TEST_F(MainFormSimTest, OverSerialLine)
     EXPECT_TRUE(text.contains("COM42 Open")) << text.left(400).constData();
     EXPECT_TRUE(text.contains("TX: DTR High"));
     EXPECT_FALSE(text.contains(RightPassword));
+}
+
+TEST_F(MainFormSimTest, HungSerialServerIsShownAndConnectingOffered)
+{
+    const QString device = m_sim.startSerial({"--password", RightPassword});
+    ASSERT_FALSE(device.isEmpty());
+    qputenv("HALVO_COM43", device.toLocal8Bit());
+    TConnectionData connection;
+    connection.Name = m_connectionName = "Serial simulator that hangs";
+    connection.ConnectionType = ConnectionType::NullModemCable;
+    connection.ComPort = 43;
+    remember(connection);
+    create();
+    TCcfpDefaultModeLayer::Timing timing;
+    timing.SilenceReportMs = 1000;
+    m_form->Session().SetSerialLinkTiming(timing);
+    ASSERT_TRUE(m_form->Start());
+    logIn(0);
+    m_sim.suspend();
+    ASSERT_TRUE(WaitFor([this] { return m_form->ConnectAction()->text() == "Connect to Halvo"; }));
+    EXPECT_EQ(tracedCount("The server does not answer."), 1) << qPrintable(m_form->TraceText());
+    EXPECT_FALSE(m_form->IsConnected());
+    EXPECT_FALSE(m_form->Session().HasLink());
+    m_sim.resume();
+    shutDown();
+    qunsetenv("HALVO_COM43");
 }
 
 class MainFormModemTest : public MainFormSimTest

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 enum Exit {
@@ -19,7 +21,8 @@ enum Exit {
     LoginRefused = 4,
     Timeout = 5,
     Refused = 6,
-    Lost = 7
+    Lost = 7,
+    Rejected = 8
 };
 
 struct CliRun
@@ -33,7 +36,8 @@ struct CliRun
 class CliTest : public EventLoopTest
 {
 protected:
-    CliRun runCli(const QStringList &arguments, const QString &password = "halvo")
+    CliRun runCli(const QStringList &arguments, const QString &password = "halvo",
+                  const std::function<QByteArray(QProcess &cli)> &whileRunning = {})
     {
         QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -46,6 +50,8 @@ protected:
         QElapsedTimer clock;
         clock.start();
         cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
+        // What the hook read of standard output comes first.
+        const QByteArray early = whileRunning ? whileRunning(cli) : QByteArray();
         CliRun run;
         if (!cli.waitForFinished(30000)) {
             cli.kill();
@@ -54,7 +60,7 @@ protected:
         }
         run.elapsedMs = clock.elapsed();
         run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+        run.out = QString::fromLocal8Bit(early + cli.readAllStandardOutput());
         run.err = QString::fromLocal8Bit(cli.readAllStandardError());
         return run;
     }
@@ -283,6 +289,55 @@ TEST_F(CliTest, WrongPasswordOverASerialPseudoTerminal)
     ASSERT_FALSE(device.isEmpty());
     const CliRun run = runCli({"--serial", device, "datetime"}, "wrong");
     EXPECT_EQ(run.exitCode, LoginRefused) << qPrintable(run.err);
+}
+
+TEST_F(CliTest, RunAfterARefusedPasswordOnTheSameLineLogsIn)
+{
+    const QString device = m_sim.startSerial({"--password", "secret"});
+    ASSERT_FALSE(device.isEmpty());
+    // The refusal is acknowledged before the first run closes the line, so
+    // the server has nothing stale to offer the second.
+    const struct
+    {
+        const char *password;
+        int exitCode;
+    } runs[] = {{"wrong", LoginRefused}, {"secret", Success}, {"wrong", LoginRefused}, {"secret", Success}};
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.password);
+        const CliRun run = runCli({"--serial", device, "datetime"}, r.password);
+        EXPECT_EQ(run.exitCode, r.exitCode) << qPrintable(run.err);
+        EXPECT_EQ(run.err.contains("Password accepted!"), r.exitCode == Success) << qPrintable(run.err);
+    }
+}
+
+TEST_F(CliTest, SerialServerThatRejectsEveryFrameHasItsOwnCode)
+{
+    const QString device = m_sim.startSerial({"--reject-frames"});
+    ASSERT_FALSE(device.isEmpty());
+    const CliRun run = runCli({"--serial", device, "datetime"});
+    EXPECT_EQ(run.exitCode, Rejected) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.endsWith("\nhalvo-cli: The server rejects the frames.\n")) << qPrintable(run.err);
+}
+
+TEST_F(CliTest, HungSerialServerEndsAMonitorAsALostConnection)
+{
+    const QString device = m_sim.startSerial();
+    ASSERT_FALSE(device.isEmpty());
+    // The simulator stops once the monitor has logged in, as a server that
+    // hangs without closing the line.
+    const CliRun run = runCli({"--serial", device, "monitor"}, "halvo", [this](QProcess &cli) {
+        QByteArray out;
+        while (!out.contains("DateAndTimeReadCfm") && cli.waitForReadyRead(10000))
+            out += cli.readAllStandardOutput();
+        m_sim.suspend();
+        return out;
+    });
+    m_sim.resume();
+    EXPECT_EQ(run.exitCode, Lost) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.endsWith("\nhalvo-cli: Connection lost: the server does not answer.\n"))
+        << qPrintable(run.err);
+    // Monitoring had begun: the silence ended it, not a timeout.
+    EXPECT_TRUE(run.out.contains("DateAndTimeReadCfm")) << qPrintable(run.out);
 }
 
 } // namespace

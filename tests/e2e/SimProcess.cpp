@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <signal.h>
+
 namespace {
 constexpr int StartTimeoutMs = 10000;
 constexpr int StopTimeoutMs = 3000;
@@ -35,10 +37,24 @@ QString SimProcess::startSerial(const QStringList &extraArguments)
     return line.startsWith(prefix) ? line.mid(prefix.size()) : QString();
 }
 
+void SimProcess::suspend()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void SimProcess::resume()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), SIGCONT);
+}
+
 void SimProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    // A suspended process would not end on SIGTERM.
+    resume();
     m_process.terminate();
     if (!m_process.waitForFinished(StopTimeoutMs)) {
         m_process.kill();

@@ -19,6 +19,10 @@ public:
     // Starts halvo-sim on a new pseudo-terminal; returns its device, empty on failure.
     QString startSerial(const QStringList &extraArguments = {});
     void stop();
+    // Stops and continues the process (SIGSTOP, SIGCONT): a server that
+    // hangs without closing anything.
+    void suspend();
+    void resume();
     // What it printed after its first line; complete once stopped.
     QString output() { return QString::fromLocal8Bit(m_process.readAllStandardOutput()); }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,7 @@ Layer::Timing fastTiming()
     t.IdlePollWaitMs = 20;
     t.IdleAfterMs = 100;
     t.ChecksumErrorPauseMs = 30;
+    t.RejectionPauseMs = 30;
     t.StartPauseMs = 0;
     return t;
 }
@@ -414,6 +416,238 @@ TEST_F(DefaultModeLayerTest, ReceivedNdusArriveInOrder)
     stopLink(layer);
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(m_delivered[i].ndu, (Bytes {0x20, std::uint8_t(i), 0x00}));
+}
+
+TEST_F(DefaultModeLayerTest, FinishEndsTheExchangeInProgressAndNothingMore)
+{
+    const Bytes firstFrame {0x80, 0x20, 0x23, 0x01, 0x00, 0x00, 0x10, 0x1E, 0x44};
+    const Bytes secondFrame {0x00, 0x20, 0x21, 0x00, 0x10, 0x1E, 0x41};
+    const struct
+    {
+        const char *name;
+        // Frames the server holds when the finishing poll goes out.
+        std::vector<Bytes> held;
+        std::vector<Bytes> expected;
+    } cases[] = {
+        {"nothing held", {}, {Resync, Poll}},
+        // The frame is acknowledged and the server's end of transmission
+        // awaited: it keeps nothing for the next connection.
+        {"one frame", {firstFrame}, {Resync, Poll, {0x80, 0x06}}},
+        {"two frames", {firstFrame, secondFrame}, {Resync, Poll, {0x80, 0x06}, {0x00, 0x06}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_delivered.clear();
+        Layer layer(fastTiming());
+        std::deque<Bytes> held(c.held.begin(), c.held.end());
+        ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+            if (seq == Resync)
+                return Eot;
+            if (seq == Poll) {
+                // Closing starts while the server answers the poll.
+                layer.Finish();
+                if (held.empty())
+                    return NothingToSend;
+            }
+            if (seq == Poll || seq == Bytes {0x80, 0x06} || seq == Bytes {0x00, 0x06}) {
+                if (seq != Poll)
+                    held.pop_front();
+                if (held.empty())
+                    return Eot;
+                return held.front();
+            }
+            return {};
+        });
+        bindNdu(layer);
+        layer.start();
+        ASSERT_TRUE(waitFor([&] { return layer.HasEnded(); }));
+        EXPECT_EQ(peer.sequences(), c.expected);
+        EXPECT_TRUE(held.empty());
+        // What arrived is still handed on.
+        ASSERT_TRUE(waitFor([&] { return m_delivered.size() == c.held.size(); }));
+    }
+}
+
+TEST_F(DefaultModeLayerTest, FinishGivesUpARejectedFrameWithEndOfTransmission)
+{
+    Layer layer(fastTiming());
+    const Bytes frame {0x00, 0x30, 0x31, 0x10, 0x1E, 0x61};
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll)
+            return NothingToSend;
+        if (seq == SendRequest)
+            return {0x06};
+        if (seq == frame) {
+            layer.Finish();
+            return Nak;
+        }
+        return {};
+    });
+    bindNdu(layer);
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x30, 0x31})), Layer::EnqueueResult::Queued);
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x40})), Layer::EnqueueResult::Queued);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return layer.HasEnded(); }));
+    stopLink(layer);
+    // The turn goes back to the server; the next NDU is not offered.
+    const std::vector<Bytes> expected {Resync, Poll, SendRequest, frame, Eot};
+    EXPECT_EQ(peer.sequences(), expected);
+    EXPECT_TRUE(m_delivered.empty());
+    EXPECT_FALSE(layer.IsRejectingFrames());
+}
+
+TEST_F(DefaultModeLayerTest, FinishEndsAnUnansweredResynchronisationAtOnce)
+{
+    Layer::Timing timing = fastTiming();
+    // Far beyond the wait below: only finishing can end the exchange.
+    timing.InitialResponseTimeoutMs = 60000;
+    Layer layer(timing);
+    std::atomic<bool> resynchronising {false};
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        resynchronising = seq == Resync;
+        return {};
+    });
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return resynchronising.load(); }));
+    layer.Finish();
+    EXPECT_TRUE(waitFor([&] { return layer.HasEnded(); }));
+    EXPECT_EQ(peer.sequences(), std::vector<Bytes> {Resync});
+}
+
+TEST_F(DefaultModeLayerTest, RejectedFrameIsResentAfterAPauseAndReportedOnceWhenRejectionsPersist)
+{
+    Layer::Timing timing = fastTiming();
+    timing.RejectionPauseMs = 30;
+    timing.RejectionReportMs = 200;
+    Layer layer(timing);
+    const Bytes frame {0x00, 0x30, 0x31, 0x10, 0x1E, 0x61};
+    std::atomic<bool> accept {false};
+    std::mutex timesLock;
+    std::vector<std::chrono::steady_clock::time_point> frameTimes;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll)
+            return NothingToSend;
+        if (seq == SendRequest)
+            return {0x06};
+        if (seq == frame) {
+            std::lock_guard lock(timesLock);
+            frameTimes.push_back(std::chrono::steady_clock::now());
+            return accept ? Bytes {0x00, 0x06} : Nak;
+        }
+        return {};
+    });
+    bindNdu(layer);
+    int reports = 0;
+    bool reportedOnCreatingThread = false;
+    layer.OnFramesRejected = [&](Layer *) {
+        ++reports;
+        reportedOnCreatingThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x30, 0x31})), Layer::EnqueueResult::Queued);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return reports == 1; }));
+    EXPECT_TRUE(reportedOnCreatingThread);
+    EXPECT_TRUE(layer.IsRejectingFrames());
+    // Still rejected for another report period: still one report.
+    const auto reportedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] {
+        return std::chrono::steady_clock::now() - reportedAt
+            > std::chrono::milliseconds(2 * timing.RejectionReportMs);
+    }));
+    EXPECT_EQ(reports, 1);
+    accept = true;
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
+    stopLink(layer);
+    EXPECT_EQ(m_delivered[0].direction, Layer::Sent);
+    EXPECT_FALSE(layer.IsRejectingFrames());
+    std::lock_guard lock(timesLock);
+    ASSERT_GE(frameTimes.size(), 3u);
+    for (std::size_t i = 1; i < frameTimes.size(); ++i)
+        EXPECT_GE(frameTimes[i] - frameTimes[i - 1], std::chrono::milliseconds(timing.RejectionPauseMs));
+}
+
+TEST_F(DefaultModeLayerTest, FrameAcceptedBeforeTheRejectionTimeIsNotReported)
+{
+    Layer::Timing timing = fastTiming();
+    timing.RejectionPauseMs = 10;
+    timing.RejectionReportMs = 60000;
+    Layer layer(timing);
+    const Bytes frame {0x00, 0x30, 0x31, 0x10, 0x1E, 0x61};
+    int frames = 0;
+    ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+        if (seq == Resync)
+            return Eot;
+        if (seq == Poll)
+            return NothingToSend;
+        if (seq == SendRequest)
+            return {0x06};
+        if (seq == frame)
+            return ++frames < 4 ? Nak : Bytes {0x00, 0x06};
+        return {};
+    });
+    bindNdu(layer);
+    int reports = 0;
+    layer.OnFramesRejected = [&](Layer *) { ++reports; };
+    ASSERT_EQ(layer.Enqueue(makeNdu({0x30, 0x31})), Layer::EnqueueResult::Queued);
+    layer.start();
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
+    stopLink(layer);
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(DefaultModeLayerTest, SilenceIsReportedOnceItLastsAndNotWhenAnswersResumeBefore)
+{
+    const struct
+    {
+        const char *name;
+        // Resynchronisations left unanswered before the server answers again.
+        int unanswered;
+        int reports;
+    } cases[] = {
+        {"answers resume in time", 2, 0},
+        {"silent past the limit", 1000000, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer::Timing timing = fastTiming();
+        timing.InitialResponseTimeoutMs = 40;
+        timing.MissStepMs = 0;
+        timing.SilenceReportMs = 400;
+        Layer layer(timing);
+        std::atomic<int> resyncs {0};
+        std::atomic<int> polls {0};
+        ScriptedPeer peer(layer, [&](const Bytes &seq, int) -> Bytes {
+            if (seq == Resync)
+                return ++resyncs > c.unanswered ? Eot : Bytes {};
+            if (seq == Poll)
+                ++polls;
+            return NothingToSend;
+        });
+        int reports = 0;
+        layer.OnServerSilent = [&](Layer *) { ++reports; };
+        layer.start();
+        if (c.reports == 0) {
+            // Polling long past the limit after a short silence.
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(waitFor([&] {
+                return polls > 0
+                    && std::chrono::steady_clock::now() - start
+                    > std::chrono::milliseconds(3 * timing.SilenceReportMs);
+            }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return reports == 1; }));
+            // Once per silence, however long it lasts.
+            const int seen = resyncs;
+            ASSERT_TRUE(waitFor([&] { return resyncs > seen + 12; }));
+        }
+        stopLink(layer);
+        EXPECT_EQ(reports, c.reports);
+    }
 }
 
 TEST_F(DefaultModeLayerTest, ReleaseDetachesAndDeletesOnceEnded)

@@ -88,7 +88,7 @@ protected:
                                  QStringLiteral("notify %1 %2 %3").arg(number, 0, 16).arg(code).arg(value));
                              m_jobLog.push_back(m_log.back());
                          });
-        QObject::connect(m_session.get(), &TServerSession::telnetSilent, m_session.get(),
+        QObject::connect(m_session.get(), &TServerSession::serverSilent, m_session.get(),
                          [this] { m_log.push_back("silent"); });
         QObject::connect(m_session.get(), &TServerSession::connectionLost, m_session.get(),
                          [this] { m_log.push_back("lost"); });

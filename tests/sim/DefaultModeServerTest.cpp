@@ -85,6 +85,36 @@ TEST_F(DefaultModeServerTest, ResendsUntilAcknowledgedAndRejectsBadFrames)
     EXPECT_EQ(server.counters().framesRepeated, 1u);
 }
 
+TEST_F(DefaultModeServerTest, RejectsEveryFrameWhenAskedTo)
+{
+    DefaultModeServer::Faults faults;
+    faults.rejectAll = true;
+    DefaultModeServer server = make(faults);
+    const QByteArray frame = bytes({0x00, 0x01, 0x10, 0x10, 0x02, 0x10, 0x1E, 0x13});
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(exchange(server, bytes({0x05, 0x32})), bytes({0x06}));
+        EXPECT_EQ(exchange(server, frame), bytes({0x15, 0x02}));
+    }
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(server.counters().framesRejected, 3u);
+    EXPECT_EQ(server.counters().framesReceived, 0u);
+}
+
+TEST_F(DefaultModeServerTest, LineResetForgetsHalfAFrameButKeepsWhatIsUnacknowledged)
+{
+    DefaultModeServer server = make();
+    server.queueNdu(bytes({0x20, 0x23, 0x01, 0x00, 0x00}));
+    const QByteArray own = bytes({0x80, 0x20, 0x23, 0x01, 0x00, 0x00, 0x10, 0x1E, 0x44});
+    EXPECT_EQ(exchange(server, bytes({0x05, 0x31})), own);
+    // The client goes in the middle of its next frame.
+    EXPECT_EQ(exchange(server, bytes({0x05, 0x32})), bytes({0x06}));
+    EXPECT_EQ(exchange(server, bytes({0x00, 0x01, 0x02})), QByteArray());
+    server.lineReset();
+    // The next client's poll is a poll, and gets the frame nobody acknowledged.
+    EXPECT_EQ(exchange(server, bytes({0x05, 0x31})), own);
+    EXPECT_TRUE(received.empty());
+}
+
 TEST_F(DefaultModeServerTest, InjectsFaults)
 {
     DefaultModeServer::Faults faults;
