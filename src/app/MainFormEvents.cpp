@@ -86,6 +86,12 @@ void TMainForm::Guarded(const char *name, const TDecodedEvent &event, FamilyHand
 void TMainForm::ProcessControlNdu(const TDecodedEvent &event)
 {
     if (const auto *confirm = event.As<TEnterPassWordCfm>()) {
+        // No password of ours awaits it: left over from before, not the
+        // server's answer.
+        if (m_session.IsStaleConfirm(event)) {
+            qCInfo(lcMainForm) << "password confirm without a password sent, ignored";
+            return;
+        }
         // The communication test takes its state from the same confirm.
         switch (confirm->Status) {
         case TEnterPassWordCfm::NotAccepted:
@@ -107,6 +113,10 @@ void TMainForm::ProcessControlNdu(const TDecodedEvent &event)
         AddTraceLine(Tr("Password needed!"));
         PromptPassword();
     } else if (const auto *illegal = event.As<TCfmOnIlLegalRequest>()) {
+        // The date and time read is refused until the login: the answer the
+        // communication test expects meanwhile, not an error.
+        if (m_session.IsRefusalBeforeLogin(event))
+            return;
         AddTraceLine(RefusalLine(
             Tr("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
             *illegal));

@@ -29,6 +29,10 @@ public:
     void SetDevicePath(const QString &path);
     // The device Open uses for the configured port number.
     QString DevicePath() const;
+    // Why the last Open failed: DeviceNotFoundError for a missing device,
+    // PermissionError for one in use or not accessible; NoError after a
+    // successful one.
+    QSerialPort::SerialPortError OpenError() const { return m_openError; }
 
     bool IsOpen() const override;
     std::uint8_t ComNumber() const override { return m_comNumber; }
@@ -68,4 +72,5 @@ private:
     bool m_rts = true;
     // The device went away; the port closes on the next turn of the loop.
     bool m_lost = false;
+    QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
 };
