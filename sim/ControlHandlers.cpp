@@ -2,6 +2,8 @@
 
 #include "SimServer.h"
 
+#include <QTimer>
+
 namespace {
 
 // Compares without an early exit, so the time taken does not tell how many
@@ -31,13 +33,22 @@ ControlHandlers::ControlHandlers(SimServer &server, const QByteArray &password, 
     // The next client, or the restarted server, asks for the password anew.
     connect(&server, &SimServer::disconnected, this, [this] { m_loggedIn = false; });
     connect(&server, &SimServer::restarting, this, [this] { m_loggedIn = false; });
+    connect(&server, &SimServer::reloggingIn, this, &ControlHandlers::askForPassword);
 }
 
 void ControlHandlers::askForPassword()
 {
+    constexpr std::uint8_t SystemOptionsEvent = 0x24;
+    constexpr std::uint8_t DateAndTimeReadCfm = 0x2E;
     m_loggedIn = false;
     m_failedTries = 0;
+    if (m_staleConfirms)
+        m_server.send(SimServer::makeNdu(Event, EnterPassWordCfm, QByteArray(1, char(Accepted))));
     m_server.send(SimServer::makeNdu(Event, EnterPassWordInd));
+    if (m_staleConfirms) {
+        m_server.send(
+            SimServer::makeNdu(SystemOptionsEvent, DateAndTimeReadCfm, QByteArray(StaleDateTime) + '\0'));
+    }
 }
 
 void ControlHandlers::checkPassword(const QByteArray &ndu)
@@ -56,6 +67,8 @@ void ControlHandlers::checkPassword(const QByteArray &ndu)
             status = ++m_failedTries < m_tryLimit ? NotAccepted : AllTriesUsed;
     }
     m_server.send(SimServer::makeNdu(Event, EnterPassWordCfm, QByteArray(1, char(status))));
+    if (m_loggedIn && m_reloginAfterMs >= 0)
+        QTimer::singleShot(std::exchange(m_reloginAfterMs, -1), &m_server, &SimServer::relogin);
 }
 
 bool ControlHandlers::refuseBeforeLogin(const QByteArray &ndu)

@@ -39,6 +39,14 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     // The password changed by the administrator password request.
     void setPassword(const QByteArray &password) { m_password = password; }
+    // Every login starts with confirms left over from an earlier session:
+    // an EnterPassWordCfm saying accepted before the password indication,
+    // and a DateAndTimeReadCfm of StaleDateTime right after it.
+    void setStaleConfirms(bool stale) { m_staleConfirms = stale; }
+    static constexpr const char *StaleDateTime = "2000-01-01 00:00:00";
+    // Once, this long after the first accepted password, the server asks
+    // for it anew (SimServer::relogin); negative: never.
+    void setReloginAfter(int milliseconds) { m_reloginAfterMs = milliseconds; }
 
 private:
     void askForPassword();
@@ -52,4 +60,6 @@ private:
     int m_tryLimit;
     int m_failedTries = 0;
     bool m_loggedIn = false;
+    bool m_staleConfirms = false;
+    int m_reloginAfterMs = -1;
 };

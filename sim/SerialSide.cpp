@@ -37,9 +37,20 @@ SerialSide::SerialSide(SimServer &server, const Options &options, QObject *paren
     connect(&m_server, &SimServer::restarting, this, [this] {
         if (m_fd < 0 || !m_clientPresent)
             return;
+        resetProtocol();
         m_server.clientDisconnected();
         m_server.clientConnected();
     });
+    connect(&m_server, &SimServer::reloggingIn, this, &SerialSide::resetProtocol);
+}
+
+// Between frames, ahead of what the server says after it.
+void SerialSide::resetProtocol()
+{
+    if (m_fd < 0)
+        return;
+    m_outbox.push_back({nowNs(), QByteArray(ProtocolReset, sizeof ProtocolReset)});
+    service();
 }
 
 SerialSide::~SerialSide()

@@ -24,6 +24,8 @@ class SerialSide : public QObject
 public:
     // 115200 baud, 10 bits per byte with 8N1.
     static constexpr int LineBytesPerSecond = 11520;
+    // The in-band escape a restarted server sends: DLE SOH '@'.
+    static constexpr char ProtocolReset[] = {0x10, 0x01, 0x40};
 
     struct Options
     {
@@ -53,6 +55,7 @@ private:
     void clientArrived();
     void clientGone();
     void onAnswer(const QByteArray &bytes);
+    void resetProtocol();
     void service();
     void scheduleService();
     static qint64 nowNs();

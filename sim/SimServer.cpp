@@ -137,6 +137,11 @@ void SimServer::restart()
     emit restarting();
 }
 
+void SimServer::relogin()
+{
+    emit reloggingIn();
+}
+
 QByteArray SimServer::makeNdu(std::uint8_t event, std::uint8_t subEvent, const QByteArray &data)
 {
     QByteArray ndu;

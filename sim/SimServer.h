@@ -57,6 +57,9 @@ public:
     // cannot be dropped, so the server starts over on it at once), and the
     // login asks for the password anew on the next connection.
     void restart();
+    // The server asks for the password anew without dropping the client: on
+    // the serial line it resets the protocol first.
+    void relogin();
     // Builds an ECCFP NDU: event, sub-event, 16-bit little-endian length, data.
     static QByteArray makeNdu(std::uint8_t event, std::uint8_t subEvent, const QByteArray &data = {});
     // The data an NDU announces, as far as it holds them.
@@ -75,6 +78,7 @@ signals:
     void connected();
     void disconnected();
     void restarting();
+    void reloggingIn();
     // After the NDU has been handled; receivedCount() includes it.
     void nduReceived();
 

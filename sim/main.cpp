@@ -90,6 +90,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption exitAfter("exit-after", "Drop the connection by exiting after N received NDUs.",
                                        "N");
     parser.addOptions({muteAfter, exitAfter});
+    const QCommandLineOption staleConfirms(
+        "stale-confirms",
+        QStringLiteral("Start every login with confirms left over from an earlier session: a password "
+                       "confirm saying accepted before the password request, and a date and time confirm "
+                       "of %1 right after it.")
+            .arg(ControlHandlers::StaleDateTime));
+    const QCommandLineOption reloginAfter(
+        "relogin-after",
+        "Once, MS milliseconds after the first accepted password, ask for the password anew without "
+        "dropping the client (on the serial line after a protocol reset).",
+        "MS");
+    parser.addOptions({staleConfirms, reloginAfter});
     const QCommandLineOption answerFault(
         "answer-fault",
         QStringLiteral(
@@ -148,6 +160,9 @@ int main(int argc, char *argv[])
     }
     // Both are owned by the server.
     auto *control = new ControlHandlers(server, loginPassword);
+    control->setStaleConfirms(parser.isSet(staleConfirms));
+    if (parser.isSet(reloginAfter))
+        control->setReloginAfter(parser.value(reloginAfter).toInt());
     new CommandModeHandlers(server);
     SystemOptionsHandlers systemOptions(server, installation);
     systemOptions.registerOn(server);

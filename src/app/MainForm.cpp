@@ -70,6 +70,8 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
 
     connect(&m_session, &TServerSession::nduTxRx, this, &TMainForm::OnNduTxRx);
     connect(&m_session, &TServerSession::eventReceived, this, &TMainForm::ProcessReceivedEvent);
+    connect(&m_session, &TServerSession::passwordNeeded, this, &TMainForm::PasswordNeeded);
+    connect(&m_session, &TServerSession::loginResult, this, &TMainForm::LoginResult);
     connect(&m_session, &TServerSession::bytesReceived, this, &TMainForm::ReceiveBytes);
     // Sent bytes come from the link thread or a job thread.
     connect(&m_session, &TServerSession::bytesSent, this, &TMainForm::BytesSent, Qt::QueuedConnection);

@@ -173,6 +173,8 @@ private:
     void AddPage(TPage *page);
     // The Control family: the login handshake and refused requests.
     void RegisterControlHandlers();
+    void PasswordNeeded();
+    void LoginResult(TServerSession::LoginOutcome outcome);
     void PromptPassword();
     void SendPassword(const QByteArray &password);
 

@@ -55,30 +55,15 @@ void TMainForm::RegisterControlHandlers()
 {
     m_handlers.SetFamily<TControlEventGateway>(QStringLiteral("ProcessControlNdu"),
                                                TEventHandlers::Unlisted::NotSupported);
-    // The communication test takes its state from the same confirm.
-    m_handlers.On<TEnterPassWordCfm>(this, [this](const TEnterPassWordCfm &confirm) {
-        switch (confirm.Status) {
-        case TEnterPassWordCfm::NotAccepted:
-            AddTraceLine(Tr("Password not accepted!"));
-            PromptPassword();
-            break;
-        case TEnterPassWordCfm::Accepted:
-            AddTraceLine(Tr("Password accepted!"));
-            InitCcfpStartSettings();
-            break;
-        case TEnterPassWordCfm::AllTriesUsed:
-            AddTraceLine(Tr("Password not accepted! All tries used!"));
-            break;
-        default:
-            AddTraceLine(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status"));
-            break;
-        }
-    });
-    m_handlers.On<TEnterPassWordInd>(this, [this](const TEnterPassWordInd &) {
-        AddTraceLine(Tr("Password needed!"));
-        PromptPassword();
-    });
+    // The session follows the login handshake (and drops confirms it never
+    // asked for); the window reacts to passwordNeeded and loginResult.
+    m_handlers.On<TEnterPassWordCfm>(this, [](const TEnterPassWordCfm &) { });
+    m_handlers.On<TEnterPassWordInd>(this, [](const TEnterPassWordInd &) { });
     m_handlers.On<TCfmOnIlLegalRequest>(this, [this](const TCfmOnIlLegalRequest &illegal) {
+        // The date and time read is refused until the login: the answer the
+        // communication test expects meanwhile, not an error.
+        if (m_session.IsRefusalBeforeLogin(illegal))
+            return;
         AddTraceLine(RefusalLine(
             Tr("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
             illegal));
@@ -88,6 +73,33 @@ void TMainForm::RegisterControlHandlers()
             Tr("Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
             unknown));
     });
+}
+
+void TMainForm::PasswordNeeded()
+{
+    AddTraceLine(Tr("Password needed!"));
+    PromptPassword();
+}
+
+// The communication test takes its state from the same confirm.
+void TMainForm::LoginResult(TServerSession::LoginOutcome outcome)
+{
+    switch (outcome) {
+    case TServerSession::LoginOutcome::NotAccepted:
+        AddTraceLine(Tr("Password not accepted!"));
+        PromptPassword();
+        break;
+    case TServerSession::LoginOutcome::Accepted:
+        AddTraceLine(Tr("Password accepted!"));
+        InitCcfpStartSettings();
+        break;
+    case TServerSession::LoginOutcome::AllTriesUsed:
+        AddTraceLine(Tr("Password not accepted! All tries used!"));
+        break;
+    case TServerSession::LoginOutcome::UnknownStatus:
+        AddTraceLine(Tr("SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status"));
+        break;
+    }
 }
 
 // The prompt never blocks the NDU's delivery: the answer arrives later as

@@ -13,6 +13,25 @@ constexpr std::uint8_t DateAndTimeReadCfmCode = 0x2E;
 constexpr std::uint8_t DateAndTimeReadReqCode = 0x2D;
 constexpr const char *DateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
+// Requests the server answers with nothing at all.
+struct TNoConfirmRequest
+{
+    std::uint8_t Event;
+    std::uint8_t SubEvent;
+};
+constexpr TNoConfirmRequest NoConfirmRequests[] = {
+    {SystemOptionsEvent, TSystemOptionsEventGateway::SubscrAllowWriteReqCode},
+    {SystemOptionsEvent, TSystemOptionsEventGateway::SystemRestartReqCode},
+    {SystemOptionsEvent, TSystemOptionsEventGateway::BurnFlashReqCode},
+};
+
+bool HasNoConfirm(std::uint8_t event, std::uint8_t subEvent)
+{
+    return std::any_of(
+        std::begin(NoConfirmRequests), std::end(NoConfirmRequests),
+        [&](const TNoConfirmRequest &r) { return r.Event == event && r.SubEvent == subEvent; });
+}
+
 QString Hex2(std::uint8_t value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QChar('0')).toUpper();
@@ -40,20 +59,18 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
 {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(options.TimeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
-        // A wait can run out while the link is still resending a rejected frame.
-        if (m_session.ServerRejectsFrames())
-            finishRejected();
-        else
-            finish(ExitCode::Timeout, Tr("The server did not answer in time."));
-    });
+    connect(&m_timeout, &QTimer::timeout, this, &TCliRunner::onTimeout);
     m_monitorEnd.setSingleShot(true);
     connect(&m_monitorEnd, &QTimer::timeout, this, [this] { finish(ExitCode::Success); });
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(SeriesQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, [this] { finish(ExitCode::Success); });
 
     connect(&m_session, &TServerSession::nduTxRx, this, &TCliRunner::onNdu);
     connect(&m_session, &TServerSession::eventReceived, this, &TCliRunner::onEvent);
     connect(&m_session, &TServerSession::passwordNeeded, this, &TCliRunner::onPasswordNeeded);
     connect(&m_session, &TServerSession::loginResult, this, &TCliRunner::onLogin);
+    connect(&m_session, &TServerSession::communicationTestStarted, this, &TCliRunner::onTestStarted);
     connect(&m_session, &TServerSession::communicationTestEnded, this, &TCliRunner::onTestEnded);
     connect(&m_session, &TServerSession::connectionLost, this,
             [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost.")); });
@@ -65,18 +82,63 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
 
 void TCliRunner::Start()
 {
-    const QString description = TServerSession::Description(m_connection);
-    m_progress.Phase(Tr("Connecting to %1...").arg(description));
+    // Before connecting: a password the server cannot take would use up one
+    // of its tries.
+    QString error;
+    if (!m_passwords.Check(&error)) {
+        finish(ExitCode::BadInput, error);
+        return;
+    }
+    m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     if (m_session.Open(m_connection, m_devicePath) != TServerSession::OpenResult::Opened) {
-        finish(ExitCode::CannotConnect, Tr("Connection not available: %1").arg(description));
+        finish(ExitCode::CannotConnect, openFailure());
         return;
     }
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
     m_stage = Stage::CommunicationTest;
-    m_progress.Phase(Tr("Communication test..."));
-    m_timeout.start();
     m_session.StartCommunicationTest();
+}
+
+// A device given by its path is named by it, not by a COM number.
+QString TCliRunner::description() const
+{
+    if (m_connection.ConnectionType == ConnectionType::NullModemCable && !m_devicePath.isEmpty())
+        return Tr("%1 (Null Modem Cable)").arg(m_devicePath);
+    return TServerSession::Description(m_connection);
+}
+
+QString TCliRunner::openFailure() const
+{
+    const QString device = m_session.SerialDevicePath();
+    switch (m_connection.ConnectionType == ConnectionType::NullModemCable
+                ? m_session.LastSerialFailure()
+                : TServerSession::SerialFailure::Other) {
+    case TServerSession::SerialFailure::NotFound:
+        return Tr("No such serial device: %1").arg(device);
+    case TServerSession::SerialFailure::Busy:
+        return Tr("The serial device %1 is in use by another program.").arg(device);
+    case TServerSession::SerialFailure::NotPermitted:
+        return Tr("No permission to use the serial device %1.").arg(device);
+    case TServerSession::SerialFailure::None:
+    case TServerSession::SerialFailure::Other:
+        break;
+    }
+    return Tr("Connection not available: %1").arg(description());
+}
+
+void TCliRunner::onTimeout()
+{
+    // The answers of a series came within the wait: it ends them.
+    if (m_stage == Stage::Command && m_answers > 0) {
+        finish(ExitCode::Success);
+        return;
+    }
+    // A wait can run out while the link is still resending a rejected frame.
+    if (m_session.ServerRejectsFrames())
+        finishRejected();
+    else
+        finish(ExitCode::Timeout, Tr("The server did not answer in time."));
 }
 
 void TCliRunner::Interrupt()
@@ -86,6 +148,19 @@ void TCliRunner::Interrupt()
 
 void TCliRunner::onNdu(const QByteArray &ndu, bool sent)
 {
+    if (sent && m_stage == Stage::Command && m_options.Cmd == TCliOptions::Command::Request
+        && HasNoConfirm(m_awaitEvent, m_awaitSubEvent) && ndu.size() >= 2
+        && std::uint8_t(ndu[0]) == m_awaitEvent && std::uint8_t(ndu[1]) == m_awaitSubEvent) {
+        // Nothing would come: waiting for it would only end in a timeout.
+        printResult({{"event", QStringLiteral("0x") + Hex2(m_awaitEvent)},
+                     {"subevent", QStringLiteral("0x") + Hex2(m_awaitSubEvent)},
+                     {"confirm", false},
+                     {"ndu", NduDescription::MaskedHex(ndu)}},
+                    Tr("Sent; the server sends no confirm for this request.") + QLatin1Char('\n')
+                        + NduDescription::MaskedHex(ndu));
+        finish(ExitCode::Success);
+        return;
+    }
     if (m_options.Cmd != TCliOptions::Command::Monitor || m_stage == Stage::Done)
         return;
     // Received NDUs are printed with their decoded form in onEvent.
@@ -111,44 +186,87 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
                           {"error", event->Error}};
         if (!fields.isEmpty())
             json["fields"] = fields;
+        // Not errors: what the server says while the login is pending, and
+        // confirms that answer nothing this run asked.
+        QString note;
+        if (m_session.IsRefusalBeforeLogin(*event))
+            note = Tr("expected before the login");
+        else if (m_session.IsStaleConfirm(*event))
+            note = Tr("stale, answers no request of this run");
+        if (!note.isEmpty())
+            json["note"] = note;
         printResult(json,
-                    QStringLiteral("%1 RX %2  %3%4")
+                    QStringLiteral("%1 RX %2  %3%4%5")
                         .arg(json["time"].toString(), json["ndu"].toString(), name,
-                             fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields)));
+                             fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields),
+                             note.isEmpty() ? QString() : QStringLiteral(" - %1").arg(note)));
     }
-    if (m_stage != Stage::Command || event->Error)
+    if (m_stage != Stage::Command || m_session.IsStaleConfirm(*event))
         return;
+    const bool request = m_options.Cmd == TCliOptions::Command::Request;
+    if (event->Error) {
+        // A family or message the tool does not decode: shown raw.
+        if (request && event->Event == m_awaitEvent)
+            requestAnswered(*event, ndu);
+        return;
+    }
     const auto refused = [&](const TRefusedRequest &r) {
         return r.RequestEvent == m_awaitEvent && r.RequestSubEvent == m_awaitSubEvent;
     };
-    if (const auto *r = event->As<TCfmOnIlLegalRequest>(); r && refused(*r)) {
-        finish(ExitCode::RequestRefused,
-               RefusalText(
-                   "Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *r));
+    const auto *illegal = event->As<TCfmOnIlLegalRequest>();
+    if (illegal && refused(*illegal)
+        && (m_session.IsLoginPending() || m_session.IsCommunicationTestRunning())) {
+        // The server logs in again: the command follows once it has.
+        m_resendAfterLogin = true;
+        return;
+    }
+    if (illegal && refused(*illegal)) {
+        finish(
+            ExitCode::RequestRefused,
+            RefusalText("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)",
+                        *illegal));
     } else if (const auto *u = event->As<TCfmOnUnKnownRequest>(); u && refused(*u)) {
         finish(ExitCode::RequestRefused,
                RefusalText(
                    "Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *u));
     } else if (answersCommand(*event)) {
-        commandAnswered(*event, ndu);
+        if (request)
+            requestAnswered(*event, ndu);
+        else
+            commandAnswered(*event);
     }
 }
 
 void TCliRunner::onPasswordNeeded()
 {
+    if (m_stage == Stage::Done)
+        return;
     m_progress.Phase(Tr("Password needed!"));
+    askPassword();
+}
+
+void TCliRunner::askPassword()
+{
     QString error;
-    m_progress.Finish();
-    // The prompt blocks; the wait for the server starts again afterwards.
-    const auto password = m_passwords.Password(Tr("Password:"), &error);
-    if (!password) {
-        finish(ExitCode::BadInput, error);
-        return;
-    }
-    if (password->size() > qsizetype(TControlEventGateway::MaxPasswordLength)) {
-        finish(ExitCode::BadInput,
-               Tr("The password is longer than %1 characters.").arg(TControlEventGateway::MaxPasswordLength));
-        return;
+    std::optional<QByteArray> password;
+    for (;;) {
+        m_progress.Finish();
+        // The prompt blocks; the wait for the server starts again afterwards.
+        password = m_passwords.Password(Tr("Password:"), &error);
+        if (!password) {
+            finish(ExitCode::BadInput, error);
+            return;
+        }
+        error = TPasswordSource::Problem(*password);
+        if (error.isEmpty())
+            break;
+        // Only a prompt gives another one; a file or the environment was
+        // checked before connecting.
+        if (!m_passwords.CanAskAgain()) {
+            finish(ExitCode::BadInput, error);
+            return;
+        }
+        m_progress.Message(error);
     }
     m_session.SendPassword(*password);
     m_progress.Phase(Tr("Logging in..."));
@@ -161,16 +279,19 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
     case TServerSession::LoginOutcome::Accepted:
         m_progress.Phase(Tr("Password accepted!"));
         // The test asks again at once, now that the server will answer.
-        if (m_stage == Stage::CommunicationTest)
+        if (m_session.IsCommunicationTestRunning())
             m_timeout.start();
+        else if (m_stage == Stage::Monitoring)
+            m_timeout.stop();
         break;
     case TServerSession::LoginOutcome::NotAccepted:
         if (!m_passwords.CanAskAgain()) {
             finish(ExitCode::LoginRefused, Tr("Password not accepted!"));
             return;
         }
-        m_progress.Phase(Tr("Password not accepted!"));
-        onPasswordNeeded();
+        // Stays readable above the next prompt.
+        m_progress.Message(Tr("Password not accepted!"));
+        askPassword();
         break;
     case TServerSession::LoginOutcome::AllTriesUsed:
         finish(ExitCode::LoginRefused, Tr("Password not accepted! All tries used!"));
@@ -182,23 +303,49 @@ void TCliRunner::onLogin(TServerSession::LoginOutcome outcome, int status)
     }
 }
 
+// At the start and again after a re-login (a protocol reset, a password
+// accepted anew): the wait for its answer is bounded like any other.
+void TCliRunner::onTestStarted()
+{
+    if (m_stage == Stage::Done)
+        return;
+    m_progress.Phase(Tr("Communication test..."));
+    m_timeout.start();
+}
+
 void TCliRunner::onTestEnded(int status)
 {
-    if (m_stage != Stage::CommunicationTest)
+    if (m_stage == Stage::Done)
         return;
     // All tries used ends the login first; any other end is an error.
     if (status != TStartupTest::Answered) {
         finish(ExitCode::LoginRefused, Tr("Communication test error!"));
         return;
     }
-    m_timeout.stop();
     m_progress.Phase(Tr("Communication test passed."));
-    runCommand();
+    switch (m_stage) {
+    case Stage::CommunicationTest:
+        m_timeout.stop();
+        runCommand();
+        break;
+    case Stage::Monitoring:
+        // The session carries on after the re-login; nothing is awaited.
+        m_timeout.stop();
+        m_progress.Phase(Tr("Monitoring; interrupt to end."));
+        break;
+    case Stage::Command:
+        if (std::exchange(m_resendAfterLogin, false)) {
+            sendCommand();
+            m_timeout.start();
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void TCliRunner::runCommand()
 {
-    const auto &options = m_session.Gateway().family<TSystemOptionsEventGateway>();
     switch (m_options.Cmd) {
     case TCliOptions::Command::Monitor:
         m_stage = Stage::Monitoring;
@@ -207,44 +354,50 @@ void TCliRunner::runCommand()
             m_monitorEnd.start(m_options.MonitorSeconds * 1000);
         return;
     case TCliOptions::Command::DateTime:
-        if (m_options.SetDateTime.isEmpty()) {
-            m_awaitEvent = SystemOptionsEvent;
-            m_awaitSubEvent = DateAndTimeReadReqCode;
-            m_stage = Stage::Command;
-            m_session.SendNdu(options.DateAndTimeReadReq());
-        } else {
+        m_awaitEvent = SystemOptionsEvent;
+        m_awaitSubEvent = m_options.SetDateTime.isEmpty()
+            ? DateAndTimeReadReqCode
+            : std::uint8_t(TSystemOptionsEventGateway::DateAndTimeWriteReqCode);
+        if (!m_options.SetDateTime.isEmpty()) {
             const QDateTime when
                 = QDateTime::fromString(m_options.SetDateTime, QString::fromLatin1(DateTimeFormat));
-            TEventNduPtr request;
             try {
-                request = options.DateAndTimeWriteReq(when);
+                m_session.Gateway().family<TSystemOptionsEventGateway>().DateAndTimeWriteReq(when);
             } catch (const std::exception &) {
                 finish(ExitCode::BadInput,
                        Tr("This date and time cannot be written: %1").arg(m_options.SetDateTime));
                 return;
             }
-            m_awaitEvent = SystemOptionsEvent;
-            m_awaitSubEvent = TSystemOptionsEventGateway::DateAndTimeWriteReqCode;
-            m_stage = Stage::Command;
-            m_session.SendNdu(std::move(request));
         }
         break;
-    case TCliOptions::Command::Request: {
-        auto request = std::make_unique<TEventNdu>();
-        request->Bytes[0] = m_options.RequestEvent;
-        request->Bytes[1] = m_options.RequestSubEvent;
-        const auto length
-            = std::min<std::size_t>(std::size_t(m_options.RequestData.size()), TEventNdu::MaxData);
-        std::copy_n(m_options.RequestData.constData(), length, reinterpret_cast<char *>(request->Data()));
-        request->SetDataLength(std::uint16_t(length));
+    case TCliOptions::Command::Request:
         m_awaitEvent = m_options.RequestEvent;
         m_awaitSubEvent = m_options.RequestSubEvent;
-        m_stage = Stage::Command;
-        m_session.SendNdu(std::move(request));
         break;
     }
-    }
+    m_stage = Stage::Command;
+    sendCommand();
     m_timeout.start();
+}
+
+void TCliRunner::sendCommand()
+{
+    const auto &options = m_session.Gateway().family<TSystemOptionsEventGateway>();
+    if (m_options.Cmd == TCliOptions::Command::DateTime) {
+        if (m_options.SetDateTime.isEmpty())
+            m_session.SendNdu(options.DateAndTimeReadReq());
+        else
+            m_session.SendNdu(options.DateAndTimeWriteReq(
+                QDateTime::fromString(m_options.SetDateTime, QString::fromLatin1(DateTimeFormat))));
+        return;
+    }
+    auto request = std::make_unique<TEventNdu>();
+    request->Bytes[0] = m_options.RequestEvent;
+    request->Bytes[1] = m_options.RequestSubEvent;
+    const auto length = std::min<std::size_t>(std::size_t(m_options.RequestData.size()), TEventNdu::MaxData);
+    std::copy_n(m_options.RequestData.constData(), length, reinterpret_cast<char *>(request->Data()));
+    request->SetDataLength(std::uint16_t(length));
+    m_session.SendNdu(std::move(request));
 }
 
 // The answer is the first NDU of the request's family, except the date and
@@ -259,7 +412,7 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
     return !event.As<TEnterPassWordInd>();
 }
 
-void TCliRunner::commandAnswered(const TDecodedEvent &event, const QByteArray &ndu)
+void TCliRunner::commandAnswered(const TDecodedEvent &event)
 {
     if (m_options.Cmd == TCliOptions::Command::DateTime && m_options.SetDateTime.isEmpty()) {
         const auto *read = event.As<TDateAndTimeReadCfm>();
@@ -277,13 +430,20 @@ void TCliRunner::commandAnswered(const TDecodedEvent &event, const QByteArray &n
         printResult({{"datetime", m_options.SetDateTime}, {"written", true}},
                     Tr("Date and time set to %1").arg(m_options.SetDateTime));
         finish(ExitCode::Success);
-        return;
     }
-    const QString name = NduDescription::MessageName(event);
+}
+
+// Every answer of the request's family, named where the tool decodes it and
+// raw otherwise; a series ends with its last part, its last shelf or quiet.
+void TCliRunner::requestAnswered(const TDecodedEvent &event, const QByteArray &ndu)
+{
+    ++m_answers;
+    const QString name = event.Error ? Tr("(not decoded)") : NduDescription::MessageName(event);
     const QString fields = NduDescription::Fields(event);
     QJsonObject json {{"event", QStringLiteral("0x") + Hex2(event.Event)},
                       {"subevent", QStringLiteral("0x") + Hex2(event.SubEvent)},
-                      {"message", name},
+                      {"message", event.Error ? QString() : name},
+                      {"decoded", !event.Error},
                       {"error", event.Error},
                       {"ndu", NduDescription::MaskedHex(ndu)}};
     if (!fields.isEmpty())
@@ -293,7 +453,23 @@ void TCliRunner::commandAnswered(const TDecodedEvent &event, const QByteArray &n
                     .arg(Hex2(event.Event), Hex2(event.SubEvent), name,
                          fields.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fields),
                          json["ndu"].toString()));
-    finish(ExitCode::Success);
+    bool complete = false;
+    bool series = true;
+    if (const auto *delays = event.As<TCableDelayReadCfm>()) {
+        complete = delays->LastSegment;
+    } else if (const auto *pcs = event.As<TReadRfpPcsCfm>()) {
+        complete = pcs->LastSegment;
+    } else if (const auto *hardware = event.As<TReadHwConfigCfm>()) {
+        complete = ++m_shelvesAnswered >= hardware->ShelfCount;
+    } else if (!event.Error && !event.As<TSystemInformationReadCfm>()
+               && !event.As<TReadInviromentInfoCfm>()) {
+        // One decoded confirm is the whole answer.
+        series = false;
+    }
+    if (!series || complete)
+        finish(ExitCode::Success);
+    else
+        m_quiet.start();
 }
 
 void TCliRunner::finish(ExitCode code, const QString &error)
@@ -303,6 +479,7 @@ void TCliRunner::finish(ExitCode code, const QString &error)
     m_stage = Stage::Done;
     m_timeout.stop();
     m_monitorEnd.stop();
+    m_quiet.stop();
     m_progress.Finish();
     if (!error.isEmpty() && code != ExitCode::Success) {
         std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(error));

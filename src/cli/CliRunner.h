@@ -16,6 +16,10 @@ class TCliRunner : public QObject
 {
     Q_OBJECT
 public:
+    // request: a series of answers without an end mark is over after this
+    // much quiet.
+    static constexpr int SeriesQuietMs = 1000;
+
     TCliRunner(const TCliOptions &options, const TConnectionData &connection, const QString &devicePath,
                QObject *parent = nullptr);
 
@@ -33,11 +37,18 @@ private:
     void onNdu(const QByteArray &ndu, bool sent);
     void onEvent(const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &ndu);
     void onPasswordNeeded();
+    void askPassword();
     void onLogin(TServerSession::LoginOutcome outcome, int status);
+    void onTestStarted();
     void onTestEnded(int status);
     void runCommand();
+    void sendCommand();
     bool answersCommand(const TDecodedEvent &event) const;
-    void commandAnswered(const TDecodedEvent &event, const QByteArray &ndu);
+    void commandAnswered(const TDecodedEvent &event);
+    void requestAnswered(const TDecodedEvent &event, const QByteArray &ndu);
+    void onTimeout();
+    QString openFailure() const;
+    QString description() const;
     void finish(ExitCode code, const QString &error = {});
     void finishRejected();
     void printResult(const QJsonObject &json, const QString &text);
@@ -52,6 +63,13 @@ private:
     // Bounds every wait for the server.
     QTimer m_timeout;
     QTimer m_monitorEnd;
+    // request: ends the answers of a series that does not say it is complete.
+    QTimer m_quiet;
     std::uint8_t m_awaitEvent = 0;
     std::uint8_t m_awaitSubEvent = 0;
+    // The command's request was refused for a login in progress: it goes out
+    // again once the communication test passed.
+    bool m_resendAfterLogin = false;
+    int m_answers = 0;
+    int m_shelvesAnswered = 0;
 };

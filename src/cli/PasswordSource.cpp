@@ -1,4 +1,5 @@
 #include "PasswordSource.h"
+#include "events/ControlEventGateway.h"
 #include "foundation/Translation.h"
 #include <QFile>
 #include <cstdio>
@@ -26,6 +27,30 @@ std::optional<QByteArray> TPasswordSource::Password(const QString &prompt, QStri
     }
     *error = Tr("No password: use --password-file, HALVO_PASSWORD or a terminal.");
     return std::nullopt;
+}
+
+bool TPasswordSource::Check(QString *error) const
+{
+    if (m_file.isEmpty() && !qEnvironmentVariableIsSet(EnvironmentVariable)) {
+        if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO))
+            return true;
+        *error = Tr("No password: use --password-file, HALVO_PASSWORD or a terminal.");
+        return false;
+    }
+    const std::optional<QByteArray> password = Password(QString(), error);
+    if (!password)
+        return false;
+    *error = Problem(*password);
+    return error->isEmpty();
+}
+
+QString TPasswordSource::Problem(const QByteArray &password)
+{
+    if (password.isEmpty())
+        return Tr("The password is empty.");
+    if (password.size() > qsizetype(TControlEventGateway::MaxPasswordLength))
+        return Tr("The password is longer than %1 characters.").arg(TControlEventGateway::MaxPasswordLength);
+    return {};
 }
 
 // Character by character without echo and without signals, so Ctrl-C still

@@ -34,6 +34,13 @@ void TProgressReporter::Phase(const QString &text)
         writeLine(text);
 }
 
+void TProgressReporter::Message(const QString &text)
+{
+    m_label.clear();
+    Finish();
+    writeLine(text);
+}
+
 void TProgressReporter::Progress(const QString &label, qint64 done, qint64 total)
 {
     if (!m_sink)

@@ -27,6 +27,9 @@ public:
 
     // A phase of the run ("Connecting to ...", "Logging in...").
     void Phase(const QString &text);
+    // A line that stays readable (a refused password): on a terminal the
+    // redrawn line ends first and the next redraw starts below it.
+    void Message(const QString &text);
     // A long command: done of total, or a count when total is 0 or less.
     void Progress(const QString &label, qint64 done, qint64 total = 0);
     // Ends the line being redrawn, before anything else goes to standard

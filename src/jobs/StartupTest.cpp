@@ -24,9 +24,20 @@ std::uint8_t TStartupTest::status() const
     return m_status;
 }
 
+bool TStartupTest::IsAwaitingAnswer() const
+{
+    std::lock_guard lock(m_lock);
+    return m_awaitingAnswer;
+}
+
 void TStartupTest::ReceiveNdu(const TEventNdu &record)
 {
     if (record.Event() == SystemOptionsEvent && record.SubEvent() == DateAndTimeReadCfmCode) {
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_requestSent)
+                return;
+        }
         SetStatus(Answered);
         return;
     }
@@ -56,7 +67,19 @@ std::vector<TConfirmPair> TStartupTest::AwaitedPairs() const
 
 void TStartupTest::sendRequest()
 {
+    // Before sending: the answer may arrive before SendNdu returns.
+    {
+        std::lock_guard lock(m_lock);
+        m_requestSent = true;
+        m_awaitingAnswer = true;
+    }
     SendNdu(Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq());
+}
+
+void TStartupTest::setAwaitingAnswer(bool awaiting)
+{
+    std::lock_guard lock(m_lock);
+    m_awaitingAnswer = awaiting;
 }
 
 int TStartupTest::Execute()
@@ -78,13 +101,17 @@ int TStartupTest::Execute()
         switch (status) {
         case Answered:
         case PasswordTriesUsed:
+            setAwaitingAnswer(false);
             Post(JobNotification::Success, status);
             return 0;
         case NoAnswer:
         case PasswordAccepted:
             sendRequest();
             break;
-        default: // rejected: wait for the next try's outcome without sending
+        case PasswordRejected: // wait for the next try's outcome without sending
+            setAwaitingAnswer(false);
+            break;
+        default:
             break;
         }
     }

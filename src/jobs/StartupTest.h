@@ -32,7 +32,13 @@ public:
     // The user-interface thread: stores the status and wakes the test.
     void SetStatus(std::uint8_t status);
     std::uint8_t status() const;
-    // Turns the date and time confirm and the password confirms into statuses.
+    // Whether a read of the test is out and neither answered nor given up
+    // (a refused password makes the test wait without one). While it is,
+    // nobody else needs to ask the server for the time.
+    bool IsAwaitingAnswer() const;
+    // Turns the date and time confirm and the password confirms into
+    // statuses. A date and time confirm that comes before the test sent its
+    // first read answers someone else's and is not taken.
     void ReceiveNdu(const TEventNdu &record) override;
     std::vector<TConfirmPair> AwaitedPairs() const override;
 
@@ -44,10 +50,13 @@ protected:
 
 private:
     void sendRequest();
+    void setAwaitingAnswer(bool awaiting);
 
     // Under m_lock: the status and the one-count semaphore SetStatus releases.
     std::uint8_t m_status = Answered;
     bool m_signalled = false;
+    bool m_requestSent = false;
+    bool m_awaitingAnswer = false;
 
     int m_resendPeriodMs = ResendPeriodMs;
 };

@@ -37,7 +37,7 @@ TConnectionController::TConnectionController(QObject *parent)
         emit communicationTestEnded(status);
     });
     connect(&m_session, &TServerSession::connectionLost, this, &TConnectionController::lineLost);
-    connect(&m_session, &TServerSession::telnetSilent, this, [this] {
+    connect(&m_session, &TServerSession::serverSilent, this, [this] {
         qCInfo(lcSession) << "the line is silent; taking it for dead";
         lineLost();
     });

@@ -9,18 +9,40 @@
 #include "transport/LanConnImpl.h"
 #include "transport/TpaProComImpl.h"
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QSerialPort>
 #include <algorithm>
 #include <span>
 #include <stdexcept>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSession, "halvo.session")
+
+namespace {
+
+TServerSession::SerialFailure serialFailure(QSerialPort::SerialPortError error, const QString &device)
+{
+    using Failure = TServerSession::SerialFailure;
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return Failure::NotFound;
+    case QSerialPort::PermissionError: {
+        // Refused although we may use the device: another program holds it.
+        const QByteArray path = QFile::encodeName(device);
+        return ::access(path.constData(), R_OK | W_OK) == 0 ? Failure::Busy : Failure::NotPermitted;
+    }
+    default:
+        return Failure::Other;
+    }
+}
+
+} // namespace
 
 TServerSession::TServerSession(QObject *parent) : QObject(parent)
 {
     m_keepAlive.setInterval(TelnetKeepAliveMs);
-    connect(&m_keepAlive, &QTimer::timeout, this,
-            [this] { SendNdu(Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq()); });
+    connect(&m_keepAlive, &QTimer::timeout, this, &TServerSession::sendKeepAlive);
     m_watchdog.setInterval(TelnetWatchdogMs);
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
@@ -68,8 +90,11 @@ bool TServerSession::OpenSerial(const TConnectionData &connection, const QString
     m_serial->OnDcdChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::DCD, port->DCD()); };
     m_serial->OnCtsChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::CTS, port->CTS()); };
     m_serial->OnDsrChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::DSR, port->DSR()); };
+    m_serialDevice = m_serial->DevicePath();
+    m_serialFailure = SerialFailure::None;
     if (!m_serial->Open(connection.ComPort, Baud)) {
-        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
+        m_serialFailure = serialFailure(m_serial->OpenError(), m_serialDevice);
+        qCInfo(lcSession) << "cannot open" << m_serialDevice << m_serialFailure;
         m_serial.reset();
         return false;
     }
@@ -245,7 +270,22 @@ void TServerSession::SendNdu(TEventNduPtr request)
 
 void TServerSession::SendPassword(const QByteArray &password)
 {
+    if (!m_link)
+        return;
+    ++m_passwordsUnanswered;
     SendNdu(Gateway().family<TControlEventGateway>().EnterPassWordReq(password.toStdString()));
+}
+
+bool TServerSession::IsRefusalBeforeLogin(const TDecodedEvent &event) const
+{
+    const auto *refused = event.As<TCfmOnIlLegalRequest>();
+    return refused && IsRefusalBeforeLogin(*refused);
+}
+
+bool TServerSession::IsRefusalBeforeLogin(const TCfmOnIlLegalRequest &refused) const
+{
+    return m_login != Login::LoggedIn && refused.RequestEvent == TSystemOptionsEventGateway::EventCode
+        && refused.RequestSubEvent == TSystemOptionsEventGateway::DateAndTimeReadReqCode;
 }
 
 const TEventMessagesGateway &TServerSession::Gateway() const
@@ -255,9 +295,10 @@ const TEventMessagesGateway &TServerSession::Gateway() const
 
 bool TServerSession::StartCommunicationTest()
 {
-    if (!m_jobs)
+    if (!m_jobs || m_jobs->Start(std::make_unique<TStartupTest>()) == TJobHost::StartResult::Ignored)
         return false;
-    return m_jobs->Start(std::make_unique<TStartupTest>()) != TJobHost::StartResult::Ignored;
+    emit communicationTestStarted();
+    return true;
 }
 
 bool TServerSession::IsCommunicationTestRunning() const
@@ -274,6 +315,7 @@ void TServerSession::SetTelnetTimers(int keepAliveMs, int watchdogMs)
 void TServerSession::BuildLink()
 {
     FreeLink();
+    resetLogin();
     m_events = std::make_unique<TCcfpEventMessages>();
     auto transmitPath
         = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
@@ -313,7 +355,7 @@ void TServerSession::BuildLink()
         m_link->OnModeChange = [this](TCcfpDataLinkLayers *, TCcfpDataLinkLayers::LinkMode mode) {
             emit linkModeChanged(int(mode));
         };
-        m_link->OnProtocolReset = [this](TCcfpDataLinkLayers *) { emit protocolReset(); };
+        m_link->OnProtocolReset = [this](TCcfpDataLinkLayers *) { serverReset(); };
         m_link->OnServerSilent = [this](TCcfpDataLinkLayers *) {
             qCInfo(lcSession) << "the serial link has no answer";
             reportQueued(&TServerSession::serverSilent);
@@ -327,6 +369,7 @@ void TServerSession::BuildLink()
 
 void TServerSession::FreeLink()
 {
+    resetLogin();
     m_keepAlive.stop();
     m_watchdog.stop();
     if (m_jobs) {
@@ -420,14 +463,26 @@ void TServerSession::ReceiveNdu(const QByteArray &ndu)
     const std::span bytes(reinterpret_cast<const std::uint8_t *>(ndu.constData()), std::size_t(ndu.size()));
     const TEventNduPtr record = TEventMessagesGateway::NewReceivedNdu(bytes);
     // The jobs see it before the session's own receivers; without a link it
-    // is only decoded. An NDU cut short reaches no job.
+    // is only decoded. An NDU cut short reaches no job, nor does a confirm
+    // this session never asked for.
     std::shared_ptr<const TDecodedEvent> event = TEventMessagesGateway::CutShortRecord(bytes);
     if (!event) {
-        event = m_jobs ? std::shared_ptr<const TDecodedEvent>(m_jobs->Receive(*record))
-                       : Gateway().DecodeNdu(*record);
+        event = Gateway().DecodeNdu(*record);
+        // A message without a decoder yet may still be what a job waits for.
+        if (m_jobs && (!event->Error || event->NoDecoder) && !IsStaleConfirm(*event))
+            m_jobs->OfferNdu(*record);
     }
     emit eventReceived(event, ndu);
     followLogin(*event);
+}
+
+bool TServerSession::IsStaleConfirm(const TDecodedEvent &event) const
+{
+    if (event.As<TEnterPassWordCfm>())
+        return m_passwordsUnanswered == 0;
+    if (event.As<TDateAndTimeReadCfm>())
+        return m_login == Login::Pending;
+    return false;
 }
 
 void TServerSession::followLogin(const TDecodedEvent &event)
@@ -436,8 +491,16 @@ void TServerSession::followLogin(const TDecodedEvent &event)
         return;
     if (event.As<TEnterPassWordInd>()) {
         qCInfo(lcSession) << "password needed";
+        // The server starts the login over: a password sent before is void.
+        m_login = Login::Pending;
+        m_passwordsUnanswered = 0;
         emit passwordNeeded();
     } else if (const auto *confirm = event.As<TEnterPassWordCfm>()) {
+        if (m_passwordsUnanswered == 0) {
+            qCInfo(lcSession) << "password confirm without a password sent, ignored";
+            return;
+        }
+        --m_passwordsUnanswered;
         LoginOutcome outcome = LoginOutcome::UnknownStatus;
         switch (confirm->Status) {
         case TEnterPassWordCfm::Accepted:
@@ -453,8 +516,43 @@ void TServerSession::followLogin(const TDecodedEvent &event)
             break;
         }
         qCInfo(lcSession) << "login" << outcome;
+        if (outcome == LoginOutcome::Accepted)
+            m_login = Login::LoggedIn;
         emit loginResult(outcome, confirm->Status);
+        // A re-login: the link is proven again before anything else, as
+        // after connecting. A receiver may have started it already.
+        if (outcome == LoginOutcome::Accepted && m_jobs && !IsCommunicationTestRunning())
+            StartCommunicationTest();
     }
+}
+
+// The server restarted its side of the serial link; it asks for the
+// password anew.
+void TServerSession::serverReset()
+{
+    qCInfo(lcSession) << "protocol reset by the server";
+    resetLogin();
+    emit protocolReset();
+    if (m_jobs && !IsCommunicationTestRunning())
+        StartCommunicationTest();
+}
+
+void TServerSession::resetLogin()
+{
+    m_login = Login::Unknown;
+    m_passwordsUnanswered = 0;
+}
+
+// One read at a time: while the communication test waits for the answer to
+// its own, that one keeps the link busy.
+void TServerSession::sendKeepAlive()
+{
+    if (m_jobs) {
+        const auto *test = static_cast<const TStartupTest *>(m_jobs->Job(TJobKind::StartupTest));
+        if (test && test->IsAwaitingAnswer())
+            return;
+    }
+    SendNdu(Gateway().family<TSystemOptionsEventGateway>().DateAndTimeReadReq());
 }
 
 void TServerSession::relayNotification(int number, int code, int value)

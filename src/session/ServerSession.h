@@ -49,6 +49,9 @@ public:
     static constexpr int LinkFinishSliceMs = 10;
 
     enum class OpenResult { Opened = 0, NotAvailable = 1 };
+    // Why the last serial port did not open.
+    enum class SerialFailure { None, NotFound, Busy, NotPermitted, Other };
+    Q_ENUM(SerialFailure)
     // What the server answered to the password, as the Control family tells.
     enum class LoginOutcome { Accepted, NotAccepted, AllTriesUsed, UnknownStatus };
     Q_ENUM(LoginOutcome)
@@ -78,6 +81,9 @@ public:
     // before it.
     bool OpenSerial(const TConnectionData &connection, const QString &devicePath = {});
     bool OpenTelnet(const TConnectionData &connection);
+    SerialFailure LastSerialFailure() const { return m_serialFailure; }
+    // The device the last serial port was opened on, or tried on.
+    QString SerialDevicePath() const { return m_serialDevice; }
     void BuildLink();
     // A serial link finishes the exchange in progress first (bounded by
     // LinkFinishWaitMs), so the server is left with nothing unacknowledged;
@@ -119,7 +125,23 @@ public:
 
     // Any thread; the link takes the record. Dropped when no link exists.
     void SendNdu(TEventNduPtr request);
+    // An EnterPassWordCfm counts only as the answer to a password sent
+    // here; one that comes without is stale and ignored.
     void SendPassword(const QByteArray &password);
+    // The server asked for the password and has not accepted one since.
+    bool IsLoginPending() const { return m_login == Login::Pending; }
+    bool IsLoggedIn() const { return m_login == Login::LoggedIn; }
+    // Whether event is the server refusing the date and time read because
+    // no password has been accepted yet: the answer the communication test
+    // and the keep-alive expect until the login, not an error to show.
+    // Valid while eventReceived is emitted.
+    bool IsRefusalBeforeLogin(const TDecodedEvent &event) const;
+    bool IsRefusalBeforeLogin(const TCfmOnIlLegalRequest &refused) const;
+    // Whether event is a confirm that answers nothing this session asked: a
+    // password confirm without a password sent, a date and time confirm
+    // while the server refuses every read for the login. The jobs and the
+    // login signals ignore it. Valid while eventReceived is emitted.
+    bool IsStaleConfirm(const TDecodedEvent &event) const;
     const TEventMessagesGateway &Gateway() const;
 
     // The jobs of the current link; null while none is open. Every job is
@@ -130,7 +152,8 @@ public:
     // Starts the communication test (the date and time read repeated every
     // 3 s until answered or the password tries are used up); it ends with
     // communicationTestEnded. False when no link is open or a test already
-    // runs.
+    // runs. The session starts it again by itself after a re-login: a
+    // password accepted while none runs, or the server's protocol reset.
     bool StartCommunicationTest();
     bool IsCommunicationTestRunning() const;
 
@@ -178,6 +201,8 @@ signals:
     // The communication test ended with a TStartupTest::Status: Answered,
     // PasswordTriesUsed, or NoAnswer when it failed. Emitted before its
     // jobNotification; receivers may Close.
+    // A communication test started (by the front end or after a re-login).
+    void communicationTestStarted();
     void communicationTestEnded(int status);
 
     // Raw bytes on the line, in order: sent ones on the thread that sent
@@ -202,6 +227,9 @@ private:
     void transmit(const std::uint8_t *bytes, int count);
     void handleNdu(const QByteArray &ndu, bool sent);
     void followLogin(const TDecodedEvent &event);
+    void sendKeepAlive();
+    void serverReset();
+    void resetLogin();
     void relayNotification(int number, int code, int value);
     void restartTelnetTimers();
     void reportLost();
@@ -213,6 +241,8 @@ private:
 
     TConnectionData m_connection;
     std::unique_ptr<TTpaProComImpl> m_serial;
+    SerialFailure m_serialFailure = SerialFailure::None;
+    QString m_serialDevice;
     std::unique_ptr<TLanConnImpl> m_telnet;
     TConnectionPort *m_port = nullptr;
     std::unique_ptr<TCcfpEventMessages> m_events;
@@ -226,6 +256,11 @@ private:
     QTimer m_watchdog;
     TCcfpDefaultModeLayer::Timing m_linkTiming;
     bool m_receiveDiverted = false;
+    // What the server said about the login on this link.
+    enum class Login { Unknown, Pending, LoggedIn };
+    Login m_login = Login::Unknown;
+    // Passwords sent whose confirm has not come yet.
+    int m_passwordsUnanswered = 0;
     // Counts the closes of a port, so a loss reported late is not taken for
     // the next connection's.
     std::atomic<unsigned> m_openCount {0};

@@ -70,13 +70,16 @@ bool TTpaProComImpl::Open(std::uint8_t port, int baud)
         return false;
     if (!m_port->isOpen()) {
         const QString device = DevicePath();
+        m_openError = QSerialPort::DeviceNotFoundError;
         if (device.isEmpty())
             return false;
         m_port->setPortName(device);
         if (!m_port->open(QIODevice::ReadWrite)) {
+            m_openError = m_port->error();
             qCInfo(lcSerialPort) << "cannot open" << device << m_port->errorString();
             return false;
         }
+        m_openError = QSerialPort::NoError;
         // A pseudo-terminal has no modem lines; that is no reason to fail.
         m_port->setDataTerminalReady(m_dtr);
         m_port->setRequestToSend(m_rts);

@@ -32,6 +32,10 @@ public:
     void SetDevicePath(const QString &path);
     // The device Open uses for the configured port number.
     QString DevicePath() const;
+    // Why the last Open failed: DeviceNotFoundError for a missing device,
+    // PermissionError for one in use or not accessible; NoError after a
+    // successful one.
+    QSerialPort::SerialPortError OpenError() const { return m_openError; }
 
     bool IsOpen() const override;
     std::uint8_t ComNumber() const override { return m_comNumber; }
@@ -86,4 +90,5 @@ private:
     std::mutex m_handOverLock;
     QByteArray m_handedOver;
     bool m_handOverPosted = false;
+    QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
 };

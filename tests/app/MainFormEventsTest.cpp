@@ -18,6 +18,13 @@ protected:
     void SetUp() override { m_form = std::make_unique<TMainForm>(TCommandLineSwitches {}, FastTimings()); }
 
     void receive(const QByteArray &ndu) { m_form->Session().ReceiveNdu(ndu); }
+    // A password confirm counts only as the answer to a password sent.
+    void sendPassword()
+    {
+        if (!m_form->Session().HasLink())
+            m_form->Session().BuildLink();
+        m_form->Session().SendPassword("pw");
+    }
     QStringList trace() const { return m_form->TraceText().split('\n', Qt::SkipEmptyParts); }
     TEnterPasswordForm *passwordForm() const { return m_form->findChild<TEnterPasswordForm *>(); }
 
@@ -57,22 +64,28 @@ struct ControlCase
     QByteArray ndu;
     QString line;
     bool prompts;
+    bool afterPassword = false;
 };
 
 TEST_F(MainFormEventsTest, ControlEventsGiveTheirTraceLines)
 {
     const ControlCase cases[] = {
-        {bytes({0x20, 0x23, 1, 0, 0x01}), "Password accepted!", false},
-        {bytes({0x20, 0x23, 1, 0, 0x03}), "Password not accepted! All tries used!", false},
-        {bytes({0x20, 0x23, 1, 0, 0x02}), "SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status", false},
+        {bytes({0x20, 0x23, 1, 0, 0x03}), "Password not accepted! All tries used!", false, true},
+        {bytes({0x20, 0x23, 1, 0, 0x02}), "SE_CONTROL_ENTERPASSWORDCFM_GATEWAY: Unknown status", false, true},
         {bytes({0x20, 0x55, 4, 0, 0x01, 0x99, 0x10, 0x00}),
          "Error: Unknown Request (Event: 0x99, Subevent: 0x10, Capability State: 0x01)", false},
-        {bytes({0x20, 0x49, 4, 0, 0x05, 0x24, 0x2D, 0x77}),
-         "Error: Illegal Request (Event: 0x24, Subevent: 0x2D, Capability State: 0x05)", false},
+        {bytes({0x20, 0x49, 4, 0, 0x05, 0x24, 0x3E, 0x77}),
+         "Error: Illegal Request (Event: 0x24, Subevent: 0x3E, Capability State: 0x05)", false},
         {bytes({0x20, 0x24, 0, 0}), "Password needed!", true},
-        {bytes({0x20, 0x23, 1, 0, 0x00}), "Password not accepted!", true},
+        {bytes({0x20, 0x23, 1, 0, 0x00}), "Password not accepted!", true, true},
+        {bytes({0x20, 0x23, 1, 0, 0x01}), "Password accepted!", false, true},
+        // Once logged in, a refused date and time read is an error again.
+        {bytes({0x20, 0x49, 4, 0, 0x01, 0x24, 0x2D, 0x00}),
+         "Error: Illegal Request (Event: 0x24, Subevent: 0x2D, Capability State: 0x01)", false},
     };
     for (const ControlCase &c : cases) {
+        if (c.afterPassword)
+            sendPassword();
         receive(c.ndu);
         EXPECT_EQ(trace().last(), c.line);
         ASSERT_NE(passwordForm(), nullptr);
@@ -82,11 +95,30 @@ TEST_F(MainFormEventsTest, ControlEventsGiveTheirTraceLines)
     }
 }
 
+// Not the answer to anything sent, or the answer expected before the login:
+// neither gives a trace line or a prompt.
+TEST_F(MainFormEventsTest, StaleConfirmsAndRefusalsBeforeLoginAreNotShown)
+{
+    const QByteArray ndus[] = {
+        bytes({0x20, 0x23, 1, 0, 0x01}),
+        bytes({0x20, 0x23, 1, 0, 0x00}),
+        bytes({0x20, 0x49, 4, 0, 0x00, 0x24, 0x2D, 0x00}),
+    };
+    for (const QByteArray &ndu : ndus)
+        receive(ndu);
+    receive(bytes({0x20, 0x24, 0, 0}));
+    passwordForm()->hide();
+    receive(bytes({0x20, 0x49, 4, 0, 0x00, 0x24, 0x2D, 0x00}));
+    EXPECT_EQ(trace(), QStringList {"Password needed!"});
+    EXPECT_FALSE(passwordForm()->isVisible());
+}
+
 TEST_F(MainFormEventsTest, DebugSwitchReportsTheStartSettings)
 {
     TCommandLineSwitches debug;
     debug.Debug = true;
     m_form = std::make_unique<TMainForm>(debug, FastTimings());
+    sendPassword();
     receive(bytes({0x20, 0x23, 1, 0, 0x01}));
     EXPECT_EQ(trace(),
               (QStringList {"Password accepted!",
@@ -107,6 +139,7 @@ TEST_F(MainFormEventsTest, PasswordFieldIsEmptyAtEveryPrompt)
     field->setText("typed");
     passwordForm()->findChild<QPushButton *>("bbtnClose")->click();
     EXPECT_FALSE(passwordForm()->isVisible());
+    sendPassword();
     receive(bytes({0x20, 0x23, 1, 0, 0x00}));
     EXPECT_TRUE(passwordForm()->isVisible());
     EXPECT_TRUE(field->text().isEmpty());

@@ -99,4 +99,22 @@ TEST(TerminalProgressTest, RedrawsOneLineInPlace)
     EXPECT_EQ(out, "\rDone.");
 }
 
+// A refused password stays on its own line: the next phase is drawn below
+// it, not over it.
+TEST(TerminalProgressTest, MessageIsNotOverwrittenByTheNextPhase)
+{
+    QByteArray out;
+    TProgressReporter reporter(true, [&](const QByteArray &bytes) { out += bytes; });
+    reporter.Phase("Logging in...");
+    reporter.Message("Password not accepted!");
+    reporter.Phase("Password needed!");
+    EXPECT_EQ(out, "\rLogging in...\nPassword not accepted!\n\rPassword needed!");
+    // Without a terminal: plain lines alike.
+    QByteArray plain;
+    TProgressReporter lines(false, [&](const QByteArray &bytes) { plain += bytes; });
+    lines.Message("Password not accepted!");
+    lines.Phase("Password needed!");
+    EXPECT_EQ(plain, "Password not accepted!\nPassword needed!\n");
+}
+
 } // namespace

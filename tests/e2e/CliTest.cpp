@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -66,6 +67,27 @@ protected:
     }
 
     QStringList telnet(quint16 port) { return {"--telnet", QStringLiteral("127.0.0.1:%1").arg(port)}; }
+
+    // The simulator on the transport, and the arguments that reach it.
+    QStringList startSim(bool serial, const QStringList &simArguments)
+    {
+        if (serial) {
+            const QString device = m_sim.startSerial(simArguments);
+            return device.isEmpty() ? QStringList() : QStringList {"--serial", device};
+        }
+        const quint16 port = m_sim.startTcp(simArguments);
+        return port == 0 ? QStringList() : telnet(port);
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(content);
+        return path;
+    }
 
     QTemporaryDir m_dir;
     SimProcess m_sim;
@@ -338,6 +360,192 @@ TEST_F(CliTest, HungSerialServerEndsAMonitorAsALostConnection)
         << qPrintable(run.err);
     // Monitoring had begun: the silence ended it, not a timeout.
     EXPECT_TRUE(run.out.contains("DateAndTimeReadCfm")) << qPrintable(run.out);
+}
+
+// A server that still holds confirms of an earlier session sends them
+// first: neither the password confirm nor the date and time confirm is the
+// answer to this run's requests.
+TEST_F(CliTest, StaleConfirmsAreNotTakenForAnswers)
+{
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "telnet");
+        const QStringList server = startSim(serial, {"--stale-confirms"});
+        ASSERT_FALSE(server.isEmpty());
+        const CliRun run = runCli(server + QStringList {"--json", "--verbose", "datetime"});
+        ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        const QString time = QJsonDocument::fromJson(run.out.toUtf8()).object()["datetime"].toString();
+        EXPECT_FALSE(time.isEmpty());
+        EXPECT_FALSE(time.startsWith("2000-01-01")) << qPrintable(time);
+        // Accepted once: for the password this run sent, after it was asked for.
+        EXPECT_EQ(run.err.count("\nPassword accepted!\n"), 1) << qPrintable(run.err);
+        EXPECT_LT(run.err.indexOf("\nPassword needed!\n"), run.err.indexOf("\nPassword accepted!\n"));
+        m_sim.stop();
+    }
+}
+
+// The server asks for the password again in the middle of a session (over
+// serial after a protocol reset): the session logs in again, proves the link
+// with a new communication test and the monitor carries on.
+TEST_F(CliTest, MonitorCarriesOnAfterARelogin)
+{
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "telnet");
+        const QStringList server = startSim(serial, {"--relogin-after", "300"});
+        ASSERT_FALSE(server.isEmpty());
+        // A short wait bound: before, the run ended with it after the re-login.
+        const CliRun run = runCli(server + QStringList {"--timeout", "1500", "monitor", "--duration", "4"});
+        EXPECT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QList<qsizetype> accepted;
+        qsizetype lastRead = -1;
+        qsizetype lastTime = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains("EnterPassWordCfm (status=1)"))
+                accepted.append(i);
+            if (lines[i].contains(" TX 24 2D 00 00"))
+                lastRead = i;
+            if (lines[i].contains("DateAndTimeReadCfm ("))
+                lastTime = i;
+        }
+        ASSERT_EQ(accepted.size(), 2) << qPrintable(run.out);
+        // The communication test runs again after the second login and is
+        // answered.
+        EXPECT_GT(lastRead, accepted[1]) << qPrintable(run.out);
+        EXPECT_GT(lastTime, lastRead) << qPrintable(run.out);
+        EXPECT_EQ(run.err.count("Communication test passed."), 2) << qPrintable(run.err);
+        m_sim.stop();
+    }
+}
+
+// Until the password is accepted the server refuses the date and time read;
+// that refusal is what the test expects, not an error, and over Telnet the
+// keep-alive adds no second read while the test waits for its own.
+TEST_F(CliTest, RefusalsBeforeTheLoginAreExpected)
+{
+    const QStringList server = startSim(false, {"--password", "secret"});
+    ASSERT_FALSE(server.isEmpty());
+    const QString path = writeFile("pw", "secret\n");
+    const CliRun run
+        = runCli(server + QStringList {"--password-file", path, "monitor", "--duration", "1"}, QString());
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    const QStringList refusals = run.out.split('\n').filter("CfmOnIlLegalRequest");
+    ASSERT_FALSE(refusals.isEmpty()) << qPrintable(run.out);
+    for (const QString &line : refusals)
+        EXPECT_TRUE(line.endsWith(" - expected before the login")) << qPrintable(line);
+    EXPECT_FALSE(run.err.contains("Error:")) << qPrintable(run.err);
+}
+
+TEST_F(CliTest, RequestPrintsEveryAnswerOfItsFamily)
+{
+    const struct
+    {
+        const char *name;
+        QStringList simArguments;
+        QStringList request;
+        QStringList answers;
+    } cases[] = {
+        // The echo answers with a Statistic NDU, a family the tool does not
+        // decode: shown raw, at once rather than after the wait.
+        {"not decoded", {"--echo"}, {"28", "21", "0102"}, {"0x28 0x21 (not decoded)\n28 21 02 00 01 02"}},
+        {"no confirm", {}, {"24", "31"}, {"Sent; the server sends no confirm for this request."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList server = startSim(false, c.simArguments);
+        ASSERT_FALSE(server.isEmpty());
+        // A long wait bound: the answers end the run, not the wait.
+        const CliRun run = runCli(server + QStringList {"--timeout", "20000", "request"} + c.request);
+        EXPECT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        for (const QString &answer : c.answers)
+            EXPECT_TRUE(run.out.contains(answer)) << qPrintable(run.out);
+        EXPECT_LT(run.elapsedMs, 20000);
+        m_sim.stop();
+    }
+}
+
+// A series is printed whole: segments up to the one marked last, one
+// confirm per shelf up to the count announced, or until the server is quiet.
+TEST_F(CliTest, SeriesOfAnswersIsPrintedWhole)
+{
+    const QString config = writeFile("site.ini",
+                                     "[installation]\nshelves=3\nrfps=16\n"
+                                     "[transfer]\nsegmentSize=5\n");
+    const QStringList server = startSim(false, {"--config", config});
+    ASSERT_FALSE(server.isEmpty());
+    const struct
+    {
+        QString subEvent;
+        QString message;
+        int answers;
+    } cases[] = {
+        {"36", "CableDelayReadCfm", 4},
+        {"82", "ReadHwConfigCfm", 3},
+        {"32", "SystemInformationReadCfm", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.message));
+        const CliRun run = runCli(server + QStringList {"--json", "request", "24", c.subEvent});
+        ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), c.answers) << qPrintable(run.out);
+        for (const QString &line : lines)
+            EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object()["message"].toString(), c.message);
+    }
+}
+
+TEST_F(CliTest, SerialDeviceIsNamedAndItsFailuresTold)
+{
+    const QString device = m_sim.startSerial();
+    ASSERT_FALSE(device.isEmpty());
+    // Another program holds the device.
+    QSerialPort holder(device);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    const struct
+    {
+        QString device;
+        QString error;
+    } cases[] = {
+        {device + "-missing", "halvo-cli: No such serial device: " + device + "-missing\n"},
+        {device, "halvo-cli: The serial device " + device + " is in use by another program.\n"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = runCli({"--serial", c.device, "datetime"});
+        EXPECT_EQ(run.exitCode, CannotConnect) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.startsWith("Connecting to " + c.device + " (Null Modem Cable)...\n"))
+            << qPrintable(run.err);
+        EXPECT_TRUE(run.err.endsWith(c.error)) << qPrintable(run.err);
+    }
+}
+
+// A password the server could not take is refused before connecting, so it
+// uses up none of the server's tries.
+TEST_F(CliTest, BadPasswordSourcesAreRefusedBeforeConnecting)
+{
+    const QString record = m_dir.filePath("record");
+    const QStringList server = startSim(false, {"--record", record});
+    ASSERT_FALSE(server.isEmpty());
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString environment;
+    } cases[] = {
+        {"missing file", {"--password-file", m_dir.filePath("nonexistent")}, QString()},
+        {"too long", {"--password-file", writeFile("long", QByteArray(21, 'x') + '\n')}, QString()},
+        {"empty file", {"--password-file", writeFile("empty", "\n")}, QString()},
+        {"empty variable", {}, ""},
+        {"long variable", {}, QString(21, 'y')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = runCli(server + c.arguments + QStringList {"datetime"}, c.environment);
+        EXPECT_EQ(run.exitCode, BadInput) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.startsWith("halvo-cli: ")) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains("Connecting")) << qPrintable(run.err);
+    }
+    QFile recorded(record);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(recorded.readAll().contains("rx ")) << "the server received an NDU";
 }
 
 } // namespace

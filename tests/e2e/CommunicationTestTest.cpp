@@ -117,3 +117,33 @@ TEST_F(CommunicationTestTest, SilentServerIsAskedAgainUntilCancelled)
     EXPECT_EQ(finalStatus, -1);
     EXPECT_TRUE(notifications.empty());
 }
+
+// While the password is pending the server refuses every read; over Telnet
+// the keep-alive adds none of its own while the test waits for the answer to
+// its read, and a password confirm never asked for changes nothing.
+TEST_F(CommunicationTestTest, OneReadAtATimeWhileTheLoginIsPending)
+{
+    ASSERT_TRUE(connectToSim({"--password", LoginPassword, "--stale-confirms"}));
+    constexpr int KeepAliveMs = 100;
+    session->SetTelnetTimers(KeepAliveMs, NoTimerMs);
+    int logins = 0;
+    QObject::connect(session.get(), &TServerSession::loginResult, session.get(),
+                     [&logins](TServerSession::LoginOutcome, int) { ++logins; });
+    bool refusalsExpected = true;
+    QObject::connect(session.get(), &TServerSession::eventReceived, session.get(),
+                     [&](const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &) {
+                         if (event->As<TCfmOnIlLegalRequest>())
+                             refusalsExpected = refusalsExpected && session->IsRefusalBeforeLogin(*event);
+                     });
+    ASSERT_TRUE(session->StartCommunicationTest());
+    // Many keep-alive periods, less than one resend period of the test.
+    ASSERT_TRUE(waitFor([&] { return countOf(received, Control, CfmOnIlLegalRequest) >= 1; }));
+    pump(TStartupTest::ResendPeriodMs / 2);
+    EXPECT_EQ(countOf(sent, SystemOptions, DateAndTimeReadReq), 1);
+    EXPECT_TRUE(refusalsExpected);
+    // The stale accepted confirm and date and time confirm neither log in
+    // nor answer the test.
+    EXPECT_EQ(logins, 0);
+    EXPECT_TRUE(session->IsLoginPending());
+    EXPECT_TRUE(session->IsCommunicationTestRunning());
+}
