@@ -7,7 +7,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
-#include "transport/ConnectionConfig.h"
+#include "settings/ConnectionConfig.h"
 #include "transport/ModemHangUp.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "ConnectionChoice.h"
 #include "foundation/Translation.h"
-#include "transport/ConnectionConfig.h"
-#include "transport/DataFolder.h"
+#include "settings/ConnectionConfig.h"
+#include "settings/DataFolder.h"
 
 QString DefaultConnectionFile()
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "CliOptions.h"
-#include "transport/ConnectionData.h"
+#include "settings/ConnectionData.h"
 #include <QString>
 
 // The connection a run of halvo-cli uses, from its options.

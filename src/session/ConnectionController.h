@@ -1,6 +1,6 @@
 #pragma once
 #include "ServerSession.h"
-#include "transport/ConnectionData.h"
+#include "settings/ConnectionData.h"
 #include <QByteArray>
 #include <QObject>
 #include <QString>

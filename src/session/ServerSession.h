@@ -3,7 +3,7 @@
 #include "events/EventMessagesGateway.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
-#include "transport/ConnectionData.h"
+#include "settings/ConnectionData.h"
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/ConnectionConfig.h"
+#include "settings/ConnectionConfig.h"
 #include "transport/SerialPortDiscovery.h"
 
 #include <QDialog>

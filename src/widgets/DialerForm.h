@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/ConnectionData.h"
+#include "settings/ConnectionData.h"
 #include "transport/ModemHangUp.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "MainStatusBar.h"
 
 #include "foundation/Translation.h"
-#include "link/KickTimer.h"
+#include "widgets/KickTimer.h"
 
 #include <QLabel>
 #include <QPainter>

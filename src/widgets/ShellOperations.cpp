@@ -1,7 +1,7 @@
 #include "ShellOperations.h"
 
 #include "foundation/Translation.h"
-#include "transport/DataFolder.h"
+#include "settings/DataFolder.h"
 
 #include <QCloseEvent>
 #include <QDir>

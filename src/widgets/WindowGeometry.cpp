@@ -1,6 +1,6 @@
 #include "WindowGeometry.h"
 
-#include "transport/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QGuiApplication>
 #include <QRect>

@@ -4,10 +4,10 @@
 #include "AppTestSupport.h"
 #include "SimProcess.h"
 #include "app/MainForm.h"
-#include "transport/ConnectionConfig.h"
-#include "transport/DataFolder.h"
-#include "transport/SettingsFile.h"
-#include "transport/UserSettings.h"
+#include "settings/ConnectionConfig.h"
+#include "settings/DataFolder.h"
+#include "settings/SettingsFile.h"
+#include "settings/UserSettings.h"
 #include "widgets/ComForm.h"
 #include "widgets/DialerForm.h"
 #include "widgets/EnterPasswordForm.h"
@@ -460,7 +460,15 @@ TEST_F(MainFormSimTest, HungSerialServerIsShownAndConnectingOffered)
     logIn(0);
     m_sim.suspend();
     ASSERT_TRUE(WaitFor([this] { return m_form->ConnectAction()->text() == "Connect to Halvo"; }));
-    EXPECT_EQ(tracedCount("The server does not answer."), 1) << qPrintable(m_form->TraceText());
+    // Shown as a lost connection, with the reason, once.
+    EXPECT_EQ(
+        m_form->TraceText().count("Connection lost: COM43 (Null Modem Cable) (The server does not answer.)"),
+        1)
+        << qPrintable(m_form->TraceText());
+    EXPECT_TRUE(WaitFor([this] {
+        return m_dialogs.contains(
+            "The connection to \"Serial simulator that hangs\" was lost. Connect again?");
+    })) << qPrintable(m_dialogs.join('|'));
     EXPECT_FALSE(m_form->IsConnected());
     EXPECT_FALSE(m_form->Session().HasLink());
     m_sim.resume();

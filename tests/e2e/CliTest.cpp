@@ -2,7 +2,7 @@
 // over a pseudo-terminal, down to the exit codes and output.
 #include "EventLoopTest.h"
 #include "SimProcess.h"
-#include "transport/ConnectionConfig.h"
+#include "settings/ConnectionConfig.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "widgets/WindowGeometry.h"
 
-#include "transport/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "transport/SettingsFile.h"
-#include "transport/DataFolder.h"
-#include "transport/UserSettings.h"
+#include "settings/SettingsFile.h"
+#include "settings/DataFolder.h"
+#include "settings/UserSettings.h"
 
 #include "FileSizeLimit.h"
 

@@ -1,4 +1,4 @@
-#include "transport/ConnectionConfig.h"
+#include "settings/ConnectionConfig.h"
 
 #include "FileSizeLimit.h"
 

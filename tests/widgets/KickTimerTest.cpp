@@ -1,4 +1,4 @@
-#include "link/KickTimer.h"
+#include "widgets/KickTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
