@@ -27,3 +27,6 @@ using TDecodedEvent = TDecodedRecord<TEventPayload>;
 
 // Ownership passes from the decoder to its caller.
 using TDecodedEventPtr = std::unique_ptr<TDecodedEvent>;
+// A received event decoded once and read by everyone it concerns: the jobs
+// (on their threads), the pages and the front ends.
+using TSharedEvent = std::shared_ptr<const TDecodedEvent>;

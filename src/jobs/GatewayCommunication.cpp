@@ -2,20 +2,20 @@
 
 #include "events/EventMessagesGateway.h"
 
-void TGatewayCommunication::ReceiveNdu(const TEventNdu &record)
+void TGatewayCommunication::ReceiveEvent(const TSharedEvent &event)
 {
     {
         std::lock_guard lock(m_lock);
-        if (m_awaited == TConfirmPair {} || record.Event() != m_awaited.Event
-            || record.SubEvent() != m_awaited.SubEvent)
+        if (m_awaited == TConfirmPair {} || event->Event != m_awaited.Event
+            || event->SubEvent != m_awaited.SubEvent)
             return;
-        if (m_filter && !m_filter(record))
+        if (m_filter && !m_filter(*event))
             return;
         if (m_confirms.size() >= MaxQueuedConfirms) {
             qCWarning(lcJobs) << objectName() << "drops a confirm beyond" << MaxQueuedConfirms;
             return;
         }
-        m_confirms.push_back(std::make_unique<TEventNdu>(record));
+        m_confirms.push_back(event);
         if (!m_series)
             m_awaited = {};
     }
@@ -56,7 +56,7 @@ TConfirmPair TGatewayCommunication::Expected() const
     return m_awaited;
 }
 
-TEventNduPtr TGatewayCommunication::WaitForConfirm()
+TSharedEvent TGatewayCommunication::WaitForConfirm()
 {
     std::unique_lock lock(m_lock);
     if (!WaitLocked(lock, std::chrono::milliseconds(m_confirmTimeoutMs),
@@ -66,52 +66,51 @@ TEventNduPtr TGatewayCommunication::WaitForConfirm()
         m_series = false;
         return nullptr;
     }
-    TEventNduPtr confirm = std::move(m_confirms.front());
+    TSharedEvent confirm = std::move(m_confirms.front());
     m_confirms.pop_front();
     return confirm;
 }
 
-TDecodedEventPtr TGatewayCommunication::decodeTaken(TEventNduPtr confirm, TConfirmPair expected)
+TSharedEvent TGatewayCommunication::checkTaken(TSharedEvent confirm, TConfirmPair expected)
 {
     if (!confirm)
         throw EJobStepFailed(IsCancelled() ? "cancelled" : "no confirm in time");
-    TDecodedEventPtr decoded = Gateway().DecodeNdu(*confirm);
-    if (decoded->Error || decoded->Event != expected.Event || decoded->SubEvent != expected.SubEvent)
-        throw EJobStepFailed("confirm does not decode: " + decoded->ErrorText.toStdString());
-    return decoded;
+    if (confirm->Error || confirm->Event != expected.Event || confirm->SubEvent != expected.SubEvent)
+        throw EJobStepFailed("confirm does not decode: " + confirm->ErrorText.toStdString());
+    return confirm;
 }
 
-TDecodedEventPtr TGatewayCommunication::Exchange(TEventNduPtr request, std::uint8_t confirmSubEvent,
-                                                 TConfirmFilter filter)
+TSharedEvent TGatewayCommunication::Exchange(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                             TConfirmFilter filter)
 {
     return exchange(std::move(request), confirmSubEvent, std::move(filter), false);
 }
 
-TDecodedEventPtr TGatewayCommunication::ExchangeSeries(TEventNduPtr request, std::uint8_t confirmSubEvent,
-                                                       TConfirmFilter filter)
+TSharedEvent TGatewayCommunication::ExchangeSeries(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                                   TConfirmFilter filter)
 {
     return exchange(std::move(request), confirmSubEvent, std::move(filter), true);
 }
 
-TDecodedEventPtr TGatewayCommunication::exchange(TEventNduPtr request, std::uint8_t confirmSubEvent,
-                                                 TConfirmFilter filter, bool series)
+TSharedEvent TGatewayCommunication::exchange(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                             TConfirmFilter filter, bool series)
 {
     const TConfirmPair expected {request->Event(), confirmSubEvent};
     arm(expected.Event, expected.SubEvent, std::move(filter), series);
     SendNdu(std::move(request));
-    return decodeTaken(WaitForConfirm(), expected);
+    return checkTaken(WaitForConfirm(), expected);
 }
 
-TDecodedEventPtr TGatewayCommunication::NextConfirm()
+TSharedEvent TGatewayCommunication::NextConfirm()
 {
     const TConfirmPair expected = Expected();
     if (expected == TConfirmPair {})
         throw EJobStepFailed("no series armed");
-    return decodeTaken(WaitForConfirm(), expected);
+    return checkTaken(WaitForConfirm(), expected);
 }
 
-TDecodedEventPtr TGatewayCommunication::ExchangeOrSkip(TEventNduPtr request, std::uint8_t confirmSubEvent,
-                                                       TConfirmFilter filter)
+TSharedEvent TGatewayCommunication::ExchangeOrSkip(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                                   TConfirmFilter filter)
 {
     if (m_failed)
         return nullptr;

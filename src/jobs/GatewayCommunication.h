@@ -24,12 +24,12 @@ public:
 
     // Extra check on a matching confirm, for confirms that carry a key (PPID,
     // RFP number, shelf); runs on the user-interface thread.
-    using TConfirmFilter = std::function<bool(const TEventNdu &)>;
+    using TConfirmFilter = std::function<bool(const TDecodedEvent &)>;
 
     using TJob::TJob;
 
-    // Keeps a copy of the record when it is the awaited confirm.
-    void ReceiveNdu(const TEventNdu &record) final;
+    // Keeps the event when it is the awaited confirm.
+    void ReceiveEvent(const TSharedEvent &event) final;
 
     // Tests shorten the wait.
     void setConfirmTimeout(int milliseconds) { m_confirmTimeoutMs = milliseconds; }
@@ -47,21 +47,21 @@ protected:
     // The next queued confirm, or nothing after ConfirmTimeoutMs or when the
     // job is cancelled. A timeout disarms the pair, so a confirm that comes
     // later is not taken by the next wait.
-    TEventNduPtr WaitForConfirm();
+    TSharedEvent WaitForConfirm();
 
     // One step: arm, send, wait, decode. Throws EJobStepFailed when no
     // confirm comes in time or it decodes with an error.
-    TDecodedEventPtr Exchange(TEventNduPtr request, std::uint8_t confirmSubEvent, TConfirmFilter filter = {});
+    TSharedEvent Exchange(TEventNduPtr request, std::uint8_t confirmSubEvent, TConfirmFilter filter = {});
     // The same, arming a series; the further confirms come from NextConfirm.
-    TDecodedEventPtr ExchangeSeries(TEventNduPtr request, std::uint8_t confirmSubEvent,
-                                    TConfirmFilter filter = {});
+    TSharedEvent ExchangeSeries(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                TConfirmFilter filter = {});
     // The next confirm of the armed series, decoded; throws as Exchange does.
-    TDecodedEventPtr NextConfirm();
+    TSharedEvent NextConfirm();
 
     // The skip convention: after one failed step the remaining steps send
     // nothing and return nothing; Failed() tells the final code.
-    TDecodedEventPtr ExchangeOrSkip(TEventNduPtr request, std::uint8_t confirmSubEvent,
-                                    TConfirmFilter filter = {});
+    TSharedEvent ExchangeOrSkip(TEventNduPtr request, std::uint8_t confirmSubEvent,
+                                TConfirmFilter filter = {});
     bool Failed() const { return m_failed; }
     // The stop convention: runs one read sequence; a failed step ends only
     // that sequence. Returns whether it completed.
@@ -69,15 +69,15 @@ protected:
 
 private:
     void arm(std::uint8_t event, std::uint8_t subEvent, TConfirmFilter filter, bool series);
-    TDecodedEventPtr decodeTaken(TEventNduPtr confirm, TConfirmPair expected);
-    TDecodedEventPtr exchange(TEventNduPtr request, std::uint8_t confirmSubEvent, TConfirmFilter filter,
-                              bool series);
+    TSharedEvent checkTaken(TSharedEvent confirm, TConfirmPair expected);
+    TSharedEvent exchange(TEventNduPtr request, std::uint8_t confirmSubEvent, TConfirmFilter filter,
+                          bool series);
 
     // Under m_lock.
     TConfirmPair m_awaited;
     TConfirmFilter m_filter;
     bool m_series = false;
-    std::deque<TEventNduPtr> m_confirms;
+    std::deque<TSharedEvent> m_confirms;
 
     // Job thread only.
     int m_confirmTimeoutMs = ConfirmTimeoutMs;

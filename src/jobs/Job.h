@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/DecodedEvent.h"
 #include "link/EventNdu.h"
 
 #include <QLoggingCategory>
@@ -91,9 +92,10 @@ public:
     // otherwise. Set before that notification is posted.
     QString FailureReason() const;
 
-    // The user-interface thread, for every received event NDU that decoded
-    // without error.
-    virtual void ReceiveNdu(const TEventNdu &record) = 0;
+    // The user-interface thread, for every received event that decoded
+    // without error (or belongs to a family without a decoder for it yet).
+    // The record is shared: a job keeps the pointer, never a copy of bytes.
+    virtual void ReceiveEvent(const TSharedEvent &event) = 0;
     // The confirms the job may wait for. Jobs sharing one are run one after
     // the other, so neither takes the other's confirm.
     virtual std::vector<TConfirmPair> AwaitedPairs() const { return {}; }

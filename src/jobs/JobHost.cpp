@@ -117,24 +117,25 @@ void TJobHost::startWaiting()
     }
 }
 
-TDecodedEventPtr TJobHost::Receive(const TEventNdu &record)
+TSharedEvent TJobHost::Receive(const TEventNdu &record)
 {
-    TDecodedEventPtr decoded = m_connection.Gateway->DecodeNdu(record);
-    // A message without a decoder yet may still be what a job waits for.
-    if (decoded->Error && !decoded->NoDecoder)
-        qCInfo(lcJobs) << "not offered to the jobs:" << decoded->ErrorText;
-    else
-        OfferNdu(record);
+    TSharedEvent decoded = m_connection.Gateway->DecodeNdu(record);
+    OfferEvent(decoded);
     return decoded;
 }
 
-void TJobHost::OfferNdu(const TEventNdu &record)
+void TJobHost::OfferEvent(const TSharedEvent &event)
 {
+    // A message without a decoder yet may still be what a job waits for.
+    if (event->Error && !event->NoDecoder) {
+        qCInfo(lcJobs) << "not offered to the jobs:" << event->ErrorText;
+        return;
+    }
     for (Slot &offered : m_slots) {
         if (!offered.job || !offered.started)
             continue;
         try {
-            offered.job->ReceiveNdu(record);
+            offered.job->ReceiveEvent(event);
         } catch (const std::exception &error) {
             qCWarning(lcJobs) << offered.job->objectName() << "failed on a received NDU:" << error.what();
         } catch (...) {

@@ -42,13 +42,13 @@ public:
     // null when none is active.
     TJob *Job(TJobKind kind) const { return slot(kind).job.get(); }
 
-    // Decodes a received record; when it decoded without error, or its family
-    // has no decoder for it yet, offers it to every running job, in order.
-    // Returns the decoded record for the caller's own processing.
-    TDecodedEventPtr Receive(const TEventNdu &record);
-    // Offers a record to the running jobs; a failure in one job's offer
-    // neither stops the others nor reaches the caller.
-    void OfferNdu(const TEventNdu &record);
+    // Decodes a received record and offers it as OfferEvent does; returns
+    // the decoded record for the caller's own processing.
+    TSharedEvent Receive(const TEventNdu &record);
+    // Offers a decoded event to every running job, in order, when it decoded
+    // without error or its family has no decoder for it yet; a failure in
+    // one job's offer neither stops the others nor reaches the caller.
+    void OfferEvent(const TSharedEvent &event);
 
     // Asks one job to end; its notifications still arrive.
     void Cancel(TJobKind kind);

@@ -1,6 +1,7 @@
 #include "jobs/StartupTest.h"
 
 #include "events/EventMessagesGateway.h"
+#include "events/MessageFamily.h"
 #include "jobs/JobNotification.h"
 
 TStartupTest::TStartupTest()
@@ -30,9 +31,9 @@ bool TStartupTest::IsAwaitingAnswer() const
     return m_awaitingAnswer;
 }
 
-void TStartupTest::ReceiveNdu(const TEventNdu &record)
+void TStartupTest::ReceiveEvent(const TSharedEvent &event)
 {
-    if (record.Event() == SystemOptionsEvent && record.SubEvent() == DateAndTimeReadCfmCode) {
+    if (event->As<TDateAndTimeReadCfm>()) {
         {
             std::lock_guard lock(m_lock);
             if (!m_requestSent)
@@ -41,11 +42,12 @@ void TStartupTest::ReceiveNdu(const TEventNdu &record)
         SetStatus(Answered);
         return;
     }
-    if (record.Event() != ControlEvent || record.SubEvent() != EnterPassWordCfmCode)
+    const auto *confirm = event->As<TEnterPassWordCfm>();
+    if (!confirm)
         return;
     // An unknown password status is the main window's to report; it leaves
     // the test as it is.
-    switch (record.DataLength() > 0 ? record.Data()[0] : std::uint8_t(TEnterPassWordCfm::NotAccepted)) {
+    switch (confirm->Status) {
     case TEnterPassWordCfm::Accepted:
         SetStatus(PasswordAccepted);
         break;
@@ -62,7 +64,7 @@ void TStartupTest::ReceiveNdu(const TEventNdu &record)
 
 std::vector<TConfirmPair> TStartupTest::AwaitedPairs() const
 {
-    return {{SystemOptionsEvent, DateAndTimeReadCfmCode}};
+    return {{EventCodeOf<TDateAndTimeReadCfm>, TDateAndTimeReadCfm::SubEventCode}};
 }
 
 void TStartupTest::sendRequest()

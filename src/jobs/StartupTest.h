@@ -22,10 +22,6 @@ public:
     };
 
     static constexpr int ResendPeriodMs = 3000;
-    static constexpr std::uint8_t SystemOptionsEvent = 0x24;
-    static constexpr std::uint8_t DateAndTimeReadCfmCode = 0x2E;
-    static constexpr std::uint8_t ControlEvent = 0x20;
-    static constexpr std::uint8_t EnterPassWordCfmCode = 0x23;
 
     TStartupTest();
 
@@ -39,7 +35,7 @@ public:
     // Turns the date and time confirm and the password confirms into
     // statuses. A date and time confirm that comes before the test sent its
     // first read answers someone else's and is not taken.
-    void ReceiveNdu(const TEventNdu &record) override;
+    void ReceiveEvent(const TSharedEvent &event) override;
     std::vector<TConfirmPair> AwaitedPairs() const override;
 
     // Tests shorten the period.

@@ -469,8 +469,8 @@ void TServerSession::ReceiveNdu(const QByteArray &ndu)
     if (!event) {
         event = Gateway().DecodeNdu(*record);
         // A message without a decoder yet may still be what a job waits for.
-        if (m_jobs && (!event->Error || event->NoDecoder) && !IsStaleConfirm(*event))
-            m_jobs->OfferNdu(*record);
+        if (m_jobs && !IsStaleConfirm(*event))
+            m_jobs->OfferEvent(event);
     }
     emit eventReceived(event, ndu);
     followLogin(*event);

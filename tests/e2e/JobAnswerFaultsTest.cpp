@@ -47,7 +47,7 @@ public:
     {
         return [timeoutMs](ScriptJob &job) {
             job.setConfirmTimeout(timeoutMs);
-            const TDecodedEventPtr confirm
+            const TSharedEvent confirm
                 = job.Exchange(job.family().OutgoingLinePrefixReadReq(), PrefixReadCfm);
             return confirm->As<TOutgoingLinePrefixReadCfm>()->Prefix.str();
         };
@@ -57,7 +57,7 @@ public:
     {
         return [prefix](ScriptJob &job) {
             job.setConfirmTimeout(ConfirmTimeoutMs);
-            const TDecodedEventPtr confirm
+            const TSharedEvent confirm
                 = job.Exchange(job.family().OutgoingLinePrefixWriteReq(prefix), PrefixWriteCfm);
             return std::string(confirm->As<TOutgoingLinePrefixWriteCfm>()->Failed ? "refused" : "written");
         };
@@ -79,7 +79,7 @@ public:
         return [shelves](ScriptJob &job) {
             job.setConfirmTimeout(ConfirmTimeoutMs);
             std::string got;
-            TDecodedEventPtr confirm
+            TSharedEvent confirm
                 = job.ExchangeSeries(job.family().SystemInformationReadReq(), SystemInformationReadCfm);
             for (int i = 0;; ++i) {
                 got += (got.empty() ? "" : " ")

@@ -110,7 +110,7 @@ TEST_F(GatewayCommunicationTest, ConfirmArrivingBeforeSendReturnsIsTaken)
     Gate offered;
     link.onSend = [&](const TEventNdu &, int) {
         relay->later([&] {
-            host->OfferNdu(MakeNdu(Control, Confirm, {7}));
+            host->Receive(MakeNdu(Control, Confirm, {7}));
             offered.open();
         });
         ASSERT_TRUE(offered.pass());
@@ -130,7 +130,7 @@ TEST_F(GatewayCommunicationTest, SeriesSentInOneBurstIsFullyReceived)
     link.onSend = [&](const TEventNdu &, int) {
         relay->later([&] {
             for (int shelf = 1; shelf <= Shelves; ++shelf)
-                host->OfferNdu(MakeNdu(Control, Confirm, {std::uint8_t(shelf)}));
+                host->Receive(MakeNdu(Control, Confirm, {std::uint8_t(shelf)}));
         });
     };
     host->Start(job([](ScriptJob &self) {
@@ -171,7 +171,7 @@ TEST_F(GatewayCommunicationTest, LateOrRepeatedConfirmIsNotTakenByTheNextWait)
                 = index == 0 ? c.firstAnswers : std::vector<std::uint8_t> {2};
             relay->later([this, answers] {
                 for (std::uint8_t answer : answers)
-                    host->OfferNdu(MakeNdu(Control, Confirm, {answer}));
+                    host->Receive(MakeNdu(Control, Confirm, {answer}));
             });
         };
         const int sentBefore = link.sentCount();
@@ -186,7 +186,7 @@ TEST_F(GatewayCommunicationTest, LateOrRepeatedConfirmIsNotTakenByTheNextWait)
         ASSERT_TRUE(waitFor([&] { return notifications.size() == 1; }));
         ASSERT_TRUE(betweenSteps.pass());
         if (c.lateAnswer)
-            host->OfferNdu(MakeNdu(Control, Confirm, {1}));
+            host->Receive(MakeNdu(Control, Confirm, {1}));
         pump(20);
         resume.open();
         ASSERT_TRUE(waitForNotifications(2));
@@ -283,7 +283,7 @@ TEST_F(GatewayCommunicationTest, KeyFilterSkipsConfirmsForAnotherKeyAndAFailingO
         TJobKind::InstallationSummary, WM_INSTALLATION_SUMMARY_DONE,
         [&](ScriptJob &self) {
             self.ExpectSeries(Control, Confirm,
-                              [](const TEventNdu &) -> bool { throw std::runtime_error("bad"); });
+                              [](const TDecodedEvent &) -> bool { throw std::runtime_error("bad"); });
             armed.open();
             self.WaitForConfirm();
             return 0;
@@ -294,7 +294,7 @@ TEST_F(GatewayCommunicationTest, KeyFilterSkipsConfirmsForAnotherKeyAndAFailingO
     host->Start(job(
         [](ScriptJob &self) {
             auto confirm = self.Exchange(NewRequest(), Confirm,
-                                         [](const TEventNdu &ndu) { return ndu.Data()[0] == 3; });
+                                         [](const TDecodedEvent &event) { return ValueOf(event) == 3; });
             self.post(Success, ValueOf(*confirm));
             return 0;
         },

@@ -108,7 +108,7 @@ public:
             calls.swap(m_calls);
         }
         for (const TEventNdu &ndu : pending)
-            m_host.OfferNdu(ndu);
+            m_host.Receive(ndu);
         for (const auto &call : calls)
             call();
     }

@@ -12,7 +12,8 @@ namespace {
 
 using JobNotification::WM_STARTUP_TEST_DONE;
 
-const TEventNdu DateAndTimeReadCfm = MakeNdu(0x24, 0x2E, {'1', '2', '.', '1', '2', '.', '2', '0', '2', '6',
+// The job reads the decoded confirm, so the time must be one the server sends.
+const TEventNdu DateAndTimeReadCfm = MakeNdu(0x24, 0x2E, {'2', '0', '2', '6', '-', '1', '2', '-', '1', '2',
                                                           ' ', '2', '2', ':', '0', '0', ':', '0', '0', 0});
 TEventNdu PasswordCfm(std::uint8_t status)
 {

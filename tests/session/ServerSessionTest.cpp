@@ -4,6 +4,7 @@
 #include "session/ServerSession.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
+#include "events/MessageFamily.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobNotification.h"
 #include "jobs/StartupTest.h"
@@ -52,10 +53,10 @@ public:
         : TJob(TJobKind::SystemConfig, JobNotification::WM_SYSTEM_CONFIG_DONE, "Probe"), m_fail(fail)
     {
     }
-    void ReceiveNdu(const TEventNdu &) override { }
+    void ReceiveEvent(const TSharedEvent &) override { }
     std::vector<TConfirmPair> AwaitedPairs() const override
     {
-        return {{TStartupTest::SystemOptionsEvent, TStartupTest::DateAndTimeReadCfmCode}};
+        return {{EventCodeOf<TDateAndTimeReadCfm>, TDateAndTimeReadCfm::SubEventCode}};
     }
 
 protected:
