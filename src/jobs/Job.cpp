@@ -89,6 +89,12 @@ QString TJob::FailureReason() const
     return m_failureReason;
 }
 
+TJobResult TJob::Report() const
+{
+    std::lock_guard lock(m_lock);
+    return TJobResult {m_failureReason.isEmpty(), m_failureReason, m_outcome};
+}
+
 void TJob::fail(const QString &reason)
 {
     {

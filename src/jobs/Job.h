@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +30,16 @@ public:
 };
 
 class TEventMessagesGateway;
+
+// How a job ended, as its host relays it once the job is gone: whether its
+// body finished, the reason when it did not, and the job's own outcome (a
+// value of its class's Outcome type, see JobReports.h).
+struct TJobResult
+{
+    bool Succeeded = false;
+    QString Reason;
+    QVariant Outcome;
+};
 
 // The job classes, one slot each in the host. Received NDUs are offered to
 // the running jobs in this order.
@@ -91,6 +102,8 @@ public:
     // (a failed step, a request or conversion error, no memory); empty
     // otherwise. Set before that notification is posted.
     QString FailureReason() const;
+    // Once the thread has ended.
+    TJobResult Report() const;
 
     // The user-interface thread, for every received event that decoded
     // without error (or belongs to a family without a decoder for it yet).
@@ -115,6 +128,9 @@ signals:
     // Emitted on the job thread; the host takes it through a queued
     // connection, so notifications arrive in the order they were posted.
     void posted(int number, int code, int value);
+    // Emitted on the job thread, in order with the notifications: a value of
+    // the class's Progress type.
+    void progressed(const QVariant &progress);
     // Emitted on the job thread after its last notification.
     void ended();
 
@@ -126,6 +142,17 @@ protected:
     const TEventMessagesGateway &Gateway() const { return *m_connection.Gateway; }
     // Queues a notification to the user interface.
     void Post(int code, int value = 0);
+    // A job class reports values of the types it declares (Progress,
+    // Outcome); JobReports.h binds receivers to them by type.
+    template<class Progress> void ReportProgress(const Progress &progress)
+    {
+        emit progressed(QVariant::fromValue(progress));
+    }
+    template<class Outcome> void SetOutcome(const Outcome &outcome)
+    {
+        std::lock_guard lock(m_lock);
+        m_outcome = QVariant::fromValue(outcome);
+    }
 
     // Guards the state shared with the user-interface thread; m_wake is
     // signalled when it changes or the job is cancelled.
@@ -156,6 +183,7 @@ private:
 
     // Under m_lock.
     QString m_failureReason;
+    QVariant m_outcome;
     // A std::thread rather than a QThread: its join is visible to the thread
     // sanitizer, and nothing of Qt touches the job after the join.
     std::thread m_thread;

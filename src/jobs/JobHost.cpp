@@ -68,6 +68,13 @@ void TJobHost::launch(Slot &target)
             delivered(kind, serial, number, code, value);
         },
         Qt::QueuedConnection);
+    connect(
+        &job, &TJob::progressed, this,
+        [this, kind, serial](const QVariant &progress) {
+            if (slot(kind).serial == serial && slot(kind).job)
+                emit jobProgress(int(kind), progress);
+        },
+        Qt::QueuedConnection);
     // Emitted by the job thread after its last post, so it arrives after
     // every notification.
     connect(
@@ -98,8 +105,10 @@ void TJobHost::ended(TJobKind kind, std::uint64_t serial)
         return;
     if (!target.job->Join())
         qFatal("Job %s did not end after finishing", qPrintable(target.job->objectName()));
+    const TJobResult result = target.job->Report();
     target.job.reset();
     target.started = false;
+    emit jobFinished(int(kind), result);
     emit jobEnded(int(kind));
     startWaiting();
 }

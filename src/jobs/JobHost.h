@@ -65,6 +65,10 @@ signals:
     void jobWaiting(int kind);
     // A job has ended and is gone (or was dropped while waiting).
     void jobEnded(int kind);
+    // Typed reports (JobReports.h binds to them): progress in order with the
+    // notifications, and the result once the job has ended, before jobEnded.
+    void jobProgress(int kind, const QVariant &progress);
+    void jobFinished(int kind, const TJobResult &result);
 
 private:
     struct Slot

@@ -100,10 +100,12 @@ int TStartupTest::Execute()
             m_signalled = false;
             status = m_status;
         }
+        ReportProgress(Status(status));
         switch (status) {
         case Answered:
         case PasswordTriesUsed:
             setAwaitingAnswer(false);
+            SetOutcome(Status(status));
             Post(JobNotification::Success, status);
             return 0;
         case NoAnswer:

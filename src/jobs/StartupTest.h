@@ -21,6 +21,11 @@ public:
         PasswordTriesUsed = 4,
     };
 
+    static constexpr TJobKind Kind = TJobKind::StartupTest;
+    // Each status the test acts on while it runs, and the one it ends with.
+    using Progress = Status;
+    using Outcome = Status;
+
     static constexpr int ResendPeriodMs = 3000;
 
     TStartupTest();

@@ -348,6 +348,8 @@ void TServerSession::BuildLink()
     connect(m_jobs, &TJobHost::jobWaiting, this, &TServerSession::jobWaiting);
     connect(m_jobs, &TJobHost::jobEnded, this, &TServerSession::jobEnded);
     connect(m_jobs, &TJobHost::jobFailed, this, &TServerSession::jobFailed);
+    connect(m_jobs, &TJobHost::jobProgress, this, &TServerSession::jobProgress);
+    connect(m_jobs, &TJobHost::jobFinished, this, &TServerSession::jobFinished);
     if (m_port ? m_port->NeedsKeepAlive() : bool(m_telnet)) {
         m_keepAlive.start();
         m_watchdog.start();

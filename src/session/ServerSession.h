@@ -1,6 +1,7 @@
 #pragma once
 #include "events/DecodedEvent.h"
 #include "events/EventMessagesGateway.h"
+#include "jobs/Job.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
 #include "settings/ConnectionData.h"
@@ -198,6 +199,9 @@ signals:
     void jobWaiting(int kind);
     void jobEnded(int kind);
     void jobFailed(int kind, const QString &reason);
+    // The job host's typed reports, relayed (see jobs/JobReports.h).
+    void jobProgress(int kind, const QVariant &progress);
+    void jobFinished(int kind, const TJobResult &result);
     // The communication test ended with a TStartupTest::Status: Answered,
     // PasswordTriesUsed, or NoAnswer when it failed. Emitted before its
     // jobNotification; receivers may Close.

@@ -1,12 +1,14 @@
 #include "JobTestSupport.h"
 
 #include "jobs/JobNotification.h"
+#include "jobs/JobReports.h"
 #include "jobs/StartupTest.h"
 
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -103,6 +105,13 @@ TEST_F(StartupTestTest, StatusesFollowTheAnswersAndThePasswordOutcomes)
                       job && number == WM_STARTUP_TEST_DONE)
                       statusAtNotification = job->status();
               });
+        std::optional<TStartupTest::Status> outcome;
+        QObject context;
+        OnJobFinished<TStartupTest>(host.get(), &context,
+                                    [&](const TJobResult &result, TStartupTest::Status status) {
+                                        EXPECT_TRUE(result.Succeeded);
+                                        outcome = status;
+                                    });
         ASSERT_EQ(host->Start(std::move(test)), TJobHost::StartResult::Started);
         ASSERT_TRUE(waitForNotifications(1, 3000));
         EXPECT_EQ(notifications[0], (Notification {WM_STARTUP_TEST_DONE, 0, c.status}));
@@ -110,6 +119,8 @@ TEST_F(StartupTestTest, StatusesFollowTheAnswersAndThePasswordOutcomes)
         EXPECT_EQ(statusAtNotification, c.status);
         ASSERT_TRUE(waitFor([&] { return !host->IsActive(TJobKind::StartupTest); }));
         QObject::disconnect(reader);
+        // The typed outcome says the same once the job is gone.
+        EXPECT_EQ(outcome, std::optional(TStartupTest::Status(c.status)));
         EXPECT_EQ(link.sentCount() - sentBefore, c.sends);
         if (c.status == TStartupTest::Answered && c.sends == 2) {
             const qint64 gap = gapBetweenFirstSends();
