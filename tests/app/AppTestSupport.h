@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestTimings.h"
 #include "app/MainForm.h"
 
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ private:
 };
 
 // The simulated modem's guard time in tests (halvo-sim --modem-guard-ms).
-inline constexpr int ModemGuardMs = 100;
+inline constexpr int ModemGuardMs = TestTimings::ModemGuardMs;
 
 // Waits short enough for tests.
 inline TMainForm::Timings FastTimings()

@@ -1,4 +1,5 @@
 #include "JobTestSupport.h"
+#include "TestTimings.h"
 
 #include "jobs/JobNotification.h"
 
@@ -22,7 +23,7 @@ using namespace JobNotification;
 constexpr std::uint8_t Control = 0x20;
 constexpr std::uint8_t Request = 0x25;
 constexpr std::uint8_t Confirm = 0x23;
-constexpr int ShortTimeoutMs = 200;
+constexpr int ShortTimeoutMs = TestTimings::ConfirmTimeoutMs;
 
 TEventNduPtr NewRequest()
 {

@@ -1,5 +1,7 @@
 #include "link/CcfpDefaultModeLayer.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -127,21 +129,6 @@ protected:
             m_delivered.push_back({Bytes(ndu->Data.begin(), ndu->Data.begin() + ndu->Length), direction,
                                    QThread::currentThread() == QCoreApplication::instance()->thread()});
         };
-    }
-
-    // Runs the event loop until the condition holds; bounded.
-    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            // processEvents alone leaves deleteLater() pending.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     static int countOf(const std::vector<Bytes> &sequences, const Bytes &wanted)

@@ -1,4 +1,5 @@
 #include "SimProcess.h"
+#include "TestTimings.h"
 #include "link/CcfpDefaultModeFrame.h"
 #include "transport/TpaProComImpl.h"
 #include "widgets/DialerForm.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr std::uint8_t ModemComNumber = 96;
 constexpr int AnswerWaitMs = 5000;
 // The simulated modem's guard time, and the dialer's, a little longer.
-constexpr int ModemGuardMs = 100;
+constexpr int ModemGuardMs = TestTimings::ModemGuardMs;
 constexpr int DialerGuardMs = 150;
 
 // The dialer against the simulator's modem front over a real

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -127,11 +129,6 @@ protected:
     }
 };
 
-bool WaitFor(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 5000);
-}
-
 TEST(MainStatusBarTest, LightsFollowTheTrafficAndRepaintOnlyOnChange)
 {
     TMainStatusBar bar;
@@ -148,7 +145,7 @@ TEST(MainStatusBarTest, LightsFollowTheTrafficAndRepaintOnlyOnChange)
     bar.kickTransmit();
     EXPECT_TRUE(bar.transmitActive());
     EXPECT_FALSE(bar.receiveActive());
-    ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+    ASSERT_TRUE(waitFor([&] { return counter.paints > 0; }));
     const int paintsWhenLit = counter.paints;
     // Traffic that keeps flowing keeps the light on without painting again.
     for (int i = 0; i < 5; ++i) {
@@ -157,15 +154,15 @@ TEST(MainStatusBarTest, LightsFollowTheTrafficAndRepaintOnlyOnChange)
     }
     EXPECT_TRUE(bar.transmitActive());
     EXPECT_EQ(counter.paints, paintsWhenLit);
-    ASSERT_TRUE(WaitFor([&] { return !bar.transmitActive(); }));
-    ASSERT_TRUE(WaitFor([&] { return counter.paints > paintsWhenLit; }));
+    ASSERT_TRUE(waitFor([&] { return !bar.transmitActive(); }));
+    ASSERT_TRUE(waitFor([&] { return counter.paints > paintsWhenLit; }));
 
     // Kicks from another thread arrive on the bar's thread.
     std::thread link([&bar] { bar.kickReceive(); });
     link.join();
-    ASSERT_TRUE(WaitFor([&] { return bar.receiveActive(); }));
+    ASSERT_TRUE(waitFor([&] { return bar.receiveActive(); }));
     EXPECT_FALSE(bar.transmitActive());
-    ASSERT_TRUE(WaitFor([&] { return !bar.receiveActive(); }));
+    ASSERT_TRUE(waitFor([&] { return !bar.receiveActive(); }));
 }
 
 TEST(MainStatusBarTest, MessagesGiveWayToTheIdleText)
@@ -184,7 +181,7 @@ TEST(MainStatusBarTest, MessagesGiveWayToTheIdleText)
     bar.showStatusMessage("Busy...");
     QTest::qWait(250);
     EXPECT_EQ(bar.panelText(Panel::MessagePanel), "Busy...");
-    ASSERT_TRUE(WaitFor([&] { return bar.panelText(Panel::MessagePanel) == "Gateway not detected"; }));
+    ASSERT_TRUE(waitFor([&] { return bar.panelText(Panel::MessagePanel) == "Gateway not detected"; }));
 }
 
 } // namespace

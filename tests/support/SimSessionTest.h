@@ -2,6 +2,7 @@
 
 #include "EventLoopTest.h"
 #include "SimProcess.h"
+#include "TestTimings.h"
 #include "jobs/JobHost.h"
 #include "session/ServerSession.h"
 
@@ -77,7 +78,7 @@ protected:
         }));
     }
 
-    static constexpr int NoTimerMs = 3600 * 1000;
+    static constexpr int NoTimerMs = TestTimings::NoTimerMs;
     static constexpr const char *LoginPassword = "pw-1234";
 
     SimProcess sim;
