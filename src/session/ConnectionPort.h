@@ -1,7 +1,9 @@
 #pragma once
 #include "link/CcfpDataLinkLayers.h"
+#include "link/CcfpDefaultModeLayer.h"
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,10 +42,19 @@ public:
     virtual bool NeedsDialing() const { return false; }
     // A quiet line is probed (keep-alive) and watched (watchdog).
     virtual bool NeedsKeepAlive() const { return false; }
+    // Why the last open failed, for the user (a missing or busy device);
+    // empty when the port knows no more than that it did not open.
+    virtual QString OpenFailure() const { return {}; }
+    // The owner's thread, without the event loop: puts out what other
+    // threads handed over and takes in what arrives for at most waitMs
+    // (a link finishing its last exchange). False when the port cannot.
+    virtual bool Serve(int) { return false; }
 
     // The link for this line; transmit is bound before any link thread
-    // starts.
-    virtual std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) = 0;
+    // starts. A framed link uses timing.
+    virtual std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                                            const TCcfpDefaultModeLayer::Timing &timing)
+        = 0;
 
     ReceiveEvent OnReceive;
     OpenedEvent OnOpened;

@@ -1,6 +1,33 @@
 #include "SerialConnectionPort.h"
 #include "ServerSession.h"
+#include "foundation/Translation.h"
+#include "transport/ComPortMap.h"
 #include "transport/TpaProComImpl.h"
+#include <QFile>
+#include <unistd.h>
+
+namespace {
+
+// What the user is told about a device that did not open; empty when
+// nothing more is known than that.
+QString OpenFailureText(QSerialPort::SerialPortError error, const QString &device)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return Tr("No such serial device: %1").arg(device);
+    case QSerialPort::PermissionError: {
+        // Refused although we may use the device: another program holds it.
+        const QByteArray path = QFile::encodeName(device);
+        if (::access(path.constData(), R_OK | W_OK) == 0)
+            return Tr("The serial device %1 is in use by another program.").arg(device);
+        return Tr("No permission to use the serial device %1.").arg(device);
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
 
 TSerialConnectionPort::TSerialConnectionPort(std::uint8_t comPort, bool modem, const QString &devicePath,
                                              QObject *parent)
@@ -34,8 +61,10 @@ void TSerialConnectionPort::openNow()
         m_serial->SetDevicePath(m_devicePath);
     m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { fireReceive(std::move(bytes)); };
     m_serial->SetHardwareFlow(false);
+    m_openFailure.clear();
     if (!m_serial->Open(m_comPort, Baud)) {
-        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
+        m_openFailure = OpenFailureText(m_serial->OpenError(), m_serial->DevicePath());
+        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath() << m_openFailure;
         m_serial.reset();
         fireOpened(false);
         return;
@@ -87,7 +116,22 @@ void TSerialConnectionPort::SetControlLines(bool high)
 }
 
 std::unique_ptr<TCcfpDataLinkLayers>
-TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit)
+TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                  const TCcfpDefaultModeLayer::Timing &timing)
 {
-    return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, std::move(transmit));
+    return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, timing,
+                                                 std::move(transmit));
+}
+
+bool TSerialConnectionPort::Serve(int waitMs)
+{
+    if (!IsOpen())
+        return false;
+    m_serial->Serve(waitMs);
+    return true;
+}
+
+QString TSerialConnectionPort::DevicePath() const
+{
+    return m_devicePath.isEmpty() ? ComPortMap::DevicePath(m_comPort) : m_devicePath;
 }

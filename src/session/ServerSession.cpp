@@ -136,6 +136,7 @@ void TServerSession::AttachPort(TConnectionPort *port)
 {
     Close();
     m_port = port;
+    m_writeFailed = false;
     m_port->OnReceive = [this](QByteArray bytes) { receiveBytes(bytes); };
     m_port->OnLost = [this] { reportLost(); };
 }
@@ -320,7 +321,7 @@ void TServerSession::BuildLink()
     auto transmitPath
         = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
     if (m_port) {
-        m_link = m_port->CreateLink(transmitPath);
+        m_link = m_port->CreateLink(transmitPath, m_linkTiming);
     } else if (m_telnet) {
         m_link = std::make_unique<TSimpleDataConnection>();
         m_link->OnTransmit = transmitPath;
@@ -403,17 +404,24 @@ void TServerSession::FreeLink()
 // without an event loop.
 void TServerSession::finishSerialLink()
 {
-    if (!m_link || !IsSerialOpen() || !m_link->Finish())
+    const bool attached = m_port && m_port->IsOpen();
+    if (!m_link || !(attached || IsSerialOpen()) || !m_link->Finish())
         return;
     QElapsedTimer clock;
     clock.start();
-    while (!m_link->HasFinished() && m_serial->IsOpen()) {
+    while (!m_link->HasFinished() && (attached ? m_port->IsOpen() : m_serial->IsOpen())) {
         const qint64 left = LinkFinishWaitMs - clock.elapsed();
         if (left <= 0) {
             qCInfo(lcSession) << "the link did not finish its exchange in" << LinkFinishWaitMs << "ms";
             break;
         }
-        m_serial->Serve(int(std::min<qint64>(left, LinkFinishSliceMs)));
+        const int slice = int(std::min<qint64>(left, LinkFinishSliceMs));
+        if (attached) {
+            if (!m_port->Serve(slice))
+                break;
+        } else {
+            m_serial->Serve(slice);
+        }
     }
 }
 
