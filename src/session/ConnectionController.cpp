@@ -213,7 +213,7 @@ void TConnectionController::portOpened(bool opened)
         return;
     }
     m_session.AttachPort(m_port.get());
-    m_port->SetControlLines(true);
+    m_session.SetControlLines(true);
     if (m_port->NeedsDialing()) {
         // The modem's answers go to the dialer, not to a link.
         m_session.SetReceiveDiverted(true);
@@ -283,8 +283,7 @@ void TConnectionController::closeLine(bool hangUp, std::function<void()> done)
         after(lines ? m_closeTiming.PortFreeWaitMs : 0, done);
     };
     const auto lowerLines = [this, lines, closePort] {
-        if (m_port)
-            m_port->SetControlLines(false);
+        m_session.SetControlLines(false);
         after(lines ? m_closeTiming.LinesDownWaitMs : 0, closePort);
     };
     const bool modem = hangUp && m_port && m_port->IsOpen() && m_port->NeedsDialing();

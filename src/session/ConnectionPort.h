@@ -20,6 +20,9 @@ public:
     using ReceiveEvent = std::function<void(QByteArray bytes)>;
     using OpenedEvent = std::function<void(bool opened)>;
     using LostEvent = std::function<void()>;
+    // The modem lines a serial port reads.
+    enum class ModemLine { DCD, CTS, DSR };
+    using ModemLineEvent = std::function<void(ModemLine line, bool high)>;
 
     using QObject::QObject;
 
@@ -37,6 +40,8 @@ public:
     // The modem control lines (DTR and RTS); lines a port lacks are ignored.
     virtual void SetControlLines(bool) { }
     virtual bool HasControlLines() const { return false; }
+    // The modem lines as last read; false for a port without them.
+    virtual bool ModemLineState(ModemLine) const { return false; }
     // A modem in front of the server must be dialed after opening and hung
     // up before closing.
     virtual bool NeedsDialing() const { return false; }
@@ -59,10 +64,13 @@ public:
     ReceiveEvent OnReceive;
     OpenedEvent OnOpened;
     LostEvent OnLost;
+    // Every change of a modem line.
+    ModemLineEvent OnModemLine;
 
 protected:
     // Receiver exceptions are discarded, as every port event's are.
     void fireReceive(QByteArray bytes);
     void fireOpened(bool opened);
     void fireLost();
+    void fireModemLine(ModemLine line, bool high);
 };

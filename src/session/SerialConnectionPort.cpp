@@ -69,6 +69,9 @@ void TSerialConnectionPort::openNow()
         fireOpened(false);
         return;
     }
+    m_serial->OnDcdChange = [this](TVirtualCom *port) { fireModemLine(ModemLine::DCD, port->DCD()); };
+    m_serial->OnCtsChange = [this](TVirtualCom *port) { fireModemLine(ModemLine::CTS, port->CTS()); };
+    m_serial->OnDsrChange = [this](TVirtualCom *port) { fireModemLine(ModemLine::DSR, port->DSR()); };
     m_serial->OnLost = [this](TVirtualCom *) { fireLost(); };
     m_serial->OnWriteFailed = [this](TVirtualCom *) { fireLost(); };
     // Both lines stay low until the owner raises them.
@@ -89,6 +92,9 @@ void TSerialConnectionPort::Close()
     m_serial->OnLost = nullptr;
     m_serial->OnWriteFailed = nullptr;
     m_serial->OnReceive = nullptr;
+    m_serial->OnDcdChange = nullptr;
+    m_serial->OnCtsChange = nullptr;
+    m_serial->OnDsrChange = nullptr;
     m_serial->Close();
     m_serial.reset();
 }
@@ -121,6 +127,21 @@ TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
 {
     return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, timing,
                                                  std::move(transmit));
+}
+
+bool TSerialConnectionPort::ModemLineState(ModemLine line) const
+{
+    if (!IsOpen())
+        return false;
+    switch (line) {
+    case ModemLine::DCD:
+        return m_serial->DCD();
+    case ModemLine::CTS:
+        return m_serial->CTS();
+    case ModemLine::DSR:
+        return m_serial->DSR();
+    }
+    return false;
 }
 
 bool TSerialConnectionPort::Serve(int waitMs)

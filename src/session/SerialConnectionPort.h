@@ -26,6 +26,7 @@ public:
     int Write(const std::uint8_t *bytes, int count) override;
     void SetControlLines(bool high) override;
     bool HasControlLines() const override { return true; }
+    bool ModemLineState(ModemLine line) const override;
     bool NeedsDialing() const override { return m_modem; }
     QString OpenFailure() const override { return m_openFailure; }
     bool Serve(int waitMs) override;

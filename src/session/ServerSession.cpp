@@ -21,6 +21,19 @@ Q_LOGGING_CATEGORY(lcSession, "halvo.session")
 
 namespace {
 
+TServerSession::ModemLine modemLine(TConnectionPort::ModemLine line)
+{
+    switch (line) {
+    case TConnectionPort::ModemLine::DCD:
+        return TServerSession::ModemLine::DCD;
+    case TConnectionPort::ModemLine::CTS:
+        return TServerSession::ModemLine::CTS;
+    case TConnectionPort::ModemLine::DSR:
+        break;
+    }
+    return TServerSession::ModemLine::DSR;
+}
+
 TServerSession::SerialFailure serialFailure(QSerialPort::SerialPortError error, const QString &device)
 {
     using Failure = TServerSession::SerialFailure;
@@ -139,6 +152,9 @@ void TServerSession::AttachPort(TConnectionPort *port)
     m_writeFailed = false;
     m_port->OnReceive = [this](QByteArray bytes) { receiveBytes(bytes); };
     m_port->OnLost = [this] { reportLost(); };
+    m_port->OnModemLine = [this](TConnectionPort::ModemLine line, bool high) {
+        emit modemLineChanged(modemLine(line), high);
+    };
 }
 
 void TServerSession::DetachPort()
@@ -149,6 +165,7 @@ void TServerSession::DetachPort()
     ++m_openCount;
     m_port->OnReceive = nullptr;
     m_port->OnLost = nullptr;
+    m_port->OnModemLine = nullptr;
     m_port = nullptr;
 }
 
@@ -221,8 +238,27 @@ void TServerSession::SetRTS(bool high)
     emit outputLineSet(OutputLine::RTS, high);
 }
 
+void TServerSession::SetControlLines(bool high)
+{
+    if (!m_port || !m_port->HasControlLines())
+        return;
+    m_port->SetControlLines(high);
+    emit outputLineSet(OutputLine::DTR, high);
+    emit outputLineSet(OutputLine::RTS, high);
+}
+
 bool TServerSession::ModemLineState(ModemLine line) const
 {
+    if (m_port) {
+        switch (line) {
+        case ModemLine::DCD:
+            return m_port->ModemLineState(TConnectionPort::ModemLine::DCD);
+        case ModemLine::CTS:
+            return m_port->ModemLineState(TConnectionPort::ModemLine::CTS);
+        case ModemLine::DSR:
+            return m_port->ModemLineState(TConnectionPort::ModemLine::DSR);
+        }
+    }
     if (!IsSerialOpen())
         return false;
     switch (line) {

@@ -192,8 +192,24 @@ TEST_F(ConnectionControllerTest, ALineLostWhileHangingUpEndsTheHangUp)
 
 TEST_F(ConnectionControllerTest, DisconnectTakesTheLinkDownBeforeTheLinesAndThePort)
 {
+    // The session tells what happens to the lines, both ways.
+    QStringList lines;
+    TServerSession &session = controller->Session();
+    QObject::connect(&session, &TServerSession::outputLineSet, &session,
+                     [&](TServerSession::OutputLine line, bool high) {
+                         lines << QStringLiteral("%1 %2").arg(
+                             line == TServerSession::OutputLine::DTR ? "DTR" : "RTS", high ? "high" : "low");
+                     });
+    QObject::connect(&session, &TServerSession::modemLineChanged, &session,
+                     [&](TServerSession::ModemLine line, bool high) {
+                         if (line == TServerSession::ModemLine::DCD)
+                             lines << QStringLiteral("DCD %1").arg(high ? "high" : "low");
+                     });
     controller->Connect(record(ConnectionType::NullModemCable));
     port->finishOpen(true);
+    port->raiseDcd();
+    EXPECT_TRUE(session.ModemLineState(TServerSession::ModemLine::DCD));
+    EXPECT_FALSE(session.ModemLineState(TServerSession::ModemLine::CTS));
     EXPECT_EQ(states, (QStringList {"Connecting", "Testing"}));
     EXPECT_TRUE(controller->Session().HasLink());
 
@@ -203,6 +219,8 @@ TEST_F(ConnectionControllerTest, DisconnectTakesTheLinkDownBeforeTheLinesAndTheP
     EXPECT_EQ(states, (QStringList {"Connecting", "Testing", "Closing", "Disconnected"}));
     // A cable has no modem to hang up.
     EXPECT_EQ(portSteps(), (QStringList {"open", "lines up", "link", "lines down", "close"}));
+    EXPECT_EQ(lines, (QStringList {"DTR high", "RTS high", "DCD high", "DTR low", "RTS low"}));
+    EXPECT_FALSE(session.ModemLineState(TServerSession::ModemLine::DCD)) << "no port, no lines";
 }
 
 TEST_F(ConnectionControllerTest, WithoutAutoReconnectALostLineEndsInDisconnected)

@@ -49,6 +49,7 @@ public:
     }
     void SetControlLines(bool high) override { m_log << (high ? "lines up" : "lines down"); }
     bool HasControlLines() const override { return true; }
+    bool ModemLineState(ModemLine line) const override { return m_dcd && line == ModemLine::DCD; }
     bool NeedsDialing() const override { return m_modem; }
     QString OpenFailure() const override { return m_openFailure; }
     std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
@@ -76,12 +77,18 @@ public:
         m_open = false;
         fireLost();
     }
+    void raiseDcd()
+    {
+        m_dcd = true;
+        fireModemLine(ModemLine::DCD, true);
+    }
     bool opening() const { return m_opening; }
 
 private:
     QStringList &m_log;
     const bool m_modem;
     QString m_openFailure;
+    bool m_dcd = false;
     bool m_opening = false;
     std::atomic<bool> m_open {false};
 };
