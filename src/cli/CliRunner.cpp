@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "foundation/Translation.h"
 #include "jobs/StartupTest.h"
+#include "session/ConnectionPort.h"
 #include "session/NduDescription.h"
 #include <QDateTime>
 #include <QJsonDocument>
@@ -55,8 +56,23 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
       m_connection(connection),
       m_devicePath(devicePath),
       m_passwords(options.PasswordFile),
-      m_progress(TProgressReporter::ForStandardError(options.Quiet || (options.Json && !options.Verbose)))
+      m_progress(TProgressReporter::ForStandardError(options.Quiet || (options.Json && !options.Verbose))),
+      m_session(m_controller.Session())
 {
+    m_controller.SetAutoReconnect(false);
+    m_controller.SetPortFactory([devicePath](const TConnectionData &record) {
+        return TConnectionController::MakePort(record, devicePath);
+    });
+    connect(
+        &m_controller, &TConnectionController::connectFailed, this,
+        [this](TConnectionController::ConnectFailure, const QString &reason) { onConnectFailed(reason); });
+    connect(&m_controller, &TConnectionController::connectionLost, this, &TCliRunner::onConnectionLost);
+    connect(&m_controller, &TConnectionController::stateChanged, this,
+            [this](TConnectionController::State state) {
+                // The run ends once the line is down.
+                if (m_stage == Stage::Done && state == TConnectionController::State::Disconnected)
+                    emit finished(m_exitCode);
+            });
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(options.TimeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, &TCliRunner::onTimeout);
@@ -72,11 +88,6 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     connect(&m_session, &TServerSession::loginResult, this, &TCliRunner::onLogin);
     connect(&m_session, &TServerSession::communicationTestStarted, this, &TCliRunner::onTestStarted);
     connect(&m_session, &TServerSession::communicationTestEnded, this, &TCliRunner::onTestEnded);
-    connect(&m_session, &TServerSession::connectionLost, this,
-            [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost.")); });
-    // Reconnecting is the windows' way; a script rather learns of it.
-    connect(&m_session, &TServerSession::serverSilent, this,
-            [this] { finish(ExitCode::ConnectionLost, Tr("Connection lost: the server does not answer.")); });
     connect(&m_session, &TServerSession::framesRejected, this, &TCliRunner::finishRejected);
 }
 
@@ -90,14 +101,9 @@ void TCliRunner::Start()
         return;
     }
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
-    if (m_session.Open(m_connection, m_devicePath) != TServerSession::OpenResult::Opened) {
-        finish(ExitCode::CannotConnect, openFailure());
-        return;
-    }
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
-    m_stage = Stage::CommunicationTest;
-    m_session.StartCommunicationTest();
+    m_controller.Connect(m_connection);
 }
 
 // A device given by its path is named by it, not by a COM number.
@@ -108,23 +114,21 @@ QString TCliRunner::description() const
     return TServerSession::Description(m_connection);
 }
 
-QString TCliRunner::openFailure() const
+// A missing or busy device is named by the port; anything else by the
+// connection.
+void TCliRunner::onConnectFailed(const QString &reason)
 {
-    const QString device = m_session.SerialDevicePath();
-    switch (m_connection.ConnectionType == ConnectionType::NullModemCable
-                ? m_session.LastSerialFailure()
-                : TServerSession::SerialFailure::Other) {
-    case TServerSession::SerialFailure::NotFound:
-        return Tr("No such serial device: %1").arg(device);
-    case TServerSession::SerialFailure::Busy:
-        return Tr("The serial device %1 is in use by another program.").arg(device);
-    case TServerSession::SerialFailure::NotPermitted:
-        return Tr("No permission to use the serial device %1.").arg(device);
-    case TServerSession::SerialFailure::None:
-    case TServerSession::SerialFailure::Other:
-        break;
-    }
-    return Tr("Connection not available: %1").arg(description());
+    finish(ExitCode::CannotConnect,
+           reason.isEmpty() ? Tr("Connection not available: %1").arg(description()) : reason);
+}
+
+// Reconnecting is the windows' way; a script rather learns of it.
+void TCliRunner::onConnectionLost(TConnectionController::LineLoss loss)
+{
+    finish(ExitCode::ConnectionLost,
+           loss == TConnectionController::LineLoss::Silent
+               ? Tr("Connection lost: the server does not answer.")
+               : Tr("Connection lost."));
 }
 
 void TCliRunner::onTimeout()
@@ -309,6 +313,8 @@ void TCliRunner::onTestStarted()
 {
     if (m_stage == Stage::Done)
         return;
+    if (m_stage == Stage::Connecting)
+        m_stage = Stage::CommunicationTest;
     m_progress.Phase(Tr("Communication test..."));
     m_timeout.start();
 }
@@ -485,12 +491,18 @@ void TCliRunner::finish(ExitCode code, const QString &error)
         std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(error));
         std::fflush(stderr);
     }
+    m_exitCode = int(code);
     // Often called from inside the link's delivery: close once it returned.
+    // A line already down (a failed connect, a lost line) ends the run at
+    // once; otherwise it ends when the controller has closed the line.
     QMetaObject::invokeMethod(
         this,
-        [this, code] {
-            m_session.Close();
-            emit finished(int(code));
+        [this] {
+            if (m_controller.CurrentState() == TConnectionController::State::Disconnected) {
+                emit finished(m_exitCode);
+                return;
+            }
+            m_controller.Disconnect();
         },
         Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "PasswordSource.h"
 #include "ProgressReporter.h"
+#include "session/ConnectionController.h"
 #include "session/ServerSession.h"
 #include <QJsonObject>
 #include <QObject>
@@ -47,7 +48,8 @@ private:
     void commandAnswered(const TDecodedEvent &event);
     void requestAnswered(const TDecodedEvent &event, const QByteArray &ndu);
     void onTimeout();
-    QString openFailure() const;
+    void onConnectFailed(const QString &reason);
+    void onConnectionLost(TConnectionController::LineLoss loss);
     QString description() const;
     void finish(ExitCode code, const QString &error = {});
     void finishRejected();
@@ -58,7 +60,10 @@ private:
     const QString m_devicePath;
     TPasswordSource m_passwords;
     TProgressReporter m_progress;
-    TServerSession m_session;
+    // Ends on a lost line rather than reconnecting.
+    TConnectionController m_controller;
+    TServerSession &m_session;
+    int m_exitCode = 0;
     Stage m_stage = Stage::Connecting;
     // Bounds every wait for the server.
     QTimer m_timeout;

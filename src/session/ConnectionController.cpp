@@ -7,8 +7,17 @@
 #include <algorithm>
 
 TConnectionController::TConnectionController(QObject *parent)
-    : QObject(parent), m_portFactory([](const TConnectionData &connection) { return MakePort(connection); })
+    : QObject(parent),
+      m_portFactory([](const TConnectionData &connection) { return MakePort(connection); }),
+      m_hangUp([this](const QByteArray &bytes) { m_session.SendBytes(bytes); })
 {
+    m_hangUp.SetTimings(m_closeTiming.ModemHangUp);
+    connect(&m_hangUp, &TModemHangUp::sent, this, &TConnectionController::modemCommandSent);
+    connect(&m_hangUp, &TModemHangUp::finished, this, [this](TModemHangUp::Outcome outcome) {
+        emit modemHangUpFinished(outcome);
+        if (const auto done = std::exchange(m_afterHangUp, nullptr))
+            done();
+    });
     m_stateText = defaultText(m_state);
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
@@ -36,19 +45,22 @@ TConnectionController::TConnectionController(QObject *parent)
         }
         emit communicationTestEnded(status);
     });
-    connect(&m_session, &TServerSession::connectionLost, this, &TConnectionController::lineLost);
+    connect(&m_session, &TServerSession::connectionLost, this, [this] { lineLost(LineLoss::Dropped); });
     connect(&m_session, &TServerSession::serverSilent, this, [this] {
         qCInfo(lcSession) << "the line is silent; taking it for dead";
-        lineLost();
+        lineLost(LineLoss::Silent);
     });
     connect(&m_session, &TServerSession::bytesReceived, this, [this](const QByteArray &bytes) {
         if (m_state == State::Dialing)
             emit modemBytesReceived(bytes);
+        m_hangUp.InputBytes(bytes);
     });
 }
 
 TConnectionController::~TConnectionController()
 {
+    m_afterHangUp = nullptr;
+    m_hangUp.Cancel();
     stopStep();
     dropPort();
     m_droppedPort.reset();
@@ -68,6 +80,12 @@ std::unique_ptr<TConnectionPort> TConnectionController::MakePort(const TConnecti
         break;
     }
     return nullptr;
+}
+
+void TConnectionController::SetCloseTiming(const CloseTiming &timing)
+{
+    m_closeTiming = timing;
+    m_hangUp.SetTimings(timing.ModemHangUp);
 }
 
 void TConnectionController::Connect(const TConnectionData &connection)
@@ -135,8 +153,10 @@ void TConnectionController::Disconnect()
     case State::TestFailed:
         break;
     }
+    // A modem call is up once the dialer said so.
+    const bool hangUp = m_state != State::Dialing;
     m_attempt = 0;
-    closeLine([this] { setState(State::Disconnected); });
+    closeLine(hangUp, [this] { setState(State::Disconnected); });
     setState(State::Closing);
 }
 
@@ -165,7 +185,8 @@ void TConnectionController::DialingFinished(bool connected)
         nextAttempt();
         return;
     }
-    closeLine([this] { failConnect(ConnectFailure::NotDetected, Tr("Could not detect Halvo")); });
+    // The dialer hangs up what it dialed itself.
+    closeLine(false, [this] { failConnect(ConnectFailure::NotDetected, Tr("Could not detect Halvo")); });
     setState(State::Closing);
 }
 
@@ -183,15 +204,16 @@ void TConnectionController::portOpened(bool opened)
 {
     m_port->OnOpened = nullptr;
     if (!opened) {
+        const QString reason = m_port->OpenFailure();
         dropPort();
         if (m_attempt > 0)
             nextAttempt();
         else
-            failConnect(ConnectFailure::NotAvailable, Tr("Connection not available"));
+            failConnect(ConnectFailure::NotAvailable, Tr("Connection not available"), reason);
         return;
     }
     m_session.AttachPort(m_port.get());
-    m_port->SetControlLines(true);
+    m_session.SetControlLines(true);
     if (m_port->NeedsDialing()) {
         // The modem's answers go to the dialer, not to a link.
         m_session.SetReceiveDiverted(true);
@@ -212,15 +234,17 @@ void TConnectionController::startLink()
 }
 
 // A dropped line or a silent one (the watchdog).
-void TConnectionController::lineLost()
+void TConnectionController::lineLost(LineLoss loss)
 {
     const bool reconnectingLine = m_attempt > 0 && m_state == State::Dialing;
     if (!linkUp() && !reconnectingLine)
         return;
     dropPort();
     if (!m_reconnect.Enabled) {
-        setState(State::Disconnected, Tr("Connection lost."));
-        emit connectionLost();
+        setState(State::Disconnected,
+                 loss == LineLoss::Silent ? Tr("Connection lost: the server does not answer.")
+                                          : Tr("Connection lost."));
+        emit connectionLost(loss);
         return;
     }
     nextAttempt();
@@ -248,7 +272,7 @@ void TConnectionController::nextAttempt()
 
 // Link and jobs first (the hang-up must not go out between frames), then
 // the modem, the lines and the port, each with its wait.
-void TConnectionController::closeLine(std::function<void()> done)
+void TConnectionController::closeLine(bool hangUp, std::function<void()> done)
 {
     stopStep();
     m_session.FreeLink();
@@ -259,31 +283,35 @@ void TConnectionController::closeLine(std::function<void()> done)
         after(lines ? m_closeTiming.PortFreeWaitMs : 0, done);
     };
     const auto lowerLines = [this, lines, closePort] {
-        if (m_port)
-            m_port->SetControlLines(false);
+        m_session.SetControlLines(false);
         after(lines ? m_closeTiming.LinesDownWaitMs : 0, closePort);
     };
-    const bool modem = m_port && m_port->IsOpen() && m_port->NeedsDialing();
+    const bool modem = hangUp && m_port && m_port->IsOpen() && m_port->NeedsDialing();
     afterQueuedWrites([this, modem, lowerLines] {
         if (!modem) {
             lowerLines();
             return;
         }
-        hangUpModem();
-        after(m_closeTiming.HangUpWaitMs, lowerLines);
+        hangUpModem(lowerLines);
     });
 }
 
 // The one place the modem is hung up: before the lines drop and the port
-// closes.
-void TConnectionController::hangUpModem()
+// closes. Its steps run on timers, so nothing else may go out meanwhile:
+// the link is gone already.
+void TConnectionController::hangUpModem(std::function<void()> done)
 {
     qCInfo(lcSession) << "hanging up the modem";
-    m_session.SendBytes(QByteArray(ModemHangUpCommand));
+    m_afterHangUp = std::move(done);
+    emit modemHangUpStarted();
+    m_hangUp.Start();
 }
 
 void TConnectionController::dropPort()
 {
+    // Nothing can carry a hang-up any more.
+    m_afterHangUp = nullptr;
+    m_hangUp.Cancel();
     m_session.DetachPort();
     m_session.SetReceiveDiverted(false);
     if (!m_port)
@@ -327,11 +355,11 @@ void TConnectionController::stopStep()
     ++m_stepSerial;
 }
 
-void TConnectionController::failConnect(ConnectFailure failure, const QString &text)
+void TConnectionController::failConnect(ConnectFailure failure, const QString &text, const QString &reason)
 {
     dropPort();
     setState(State::Disconnected, text);
-    emit connectFailed(failure);
+    emit connectFailed(failure, reason);
 }
 
 bool TConnectionController::linkUp() const

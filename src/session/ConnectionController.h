@@ -1,6 +1,7 @@
 #pragma once
 #include "ServerSession.h"
 #include "settings/ConnectionData.h"
+#include "transport/ModemHangUp.h"
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -48,6 +49,9 @@ public:
     // Why Connect ended in Disconnected.
     enum class ConnectFailure { NotAvailable = 1, NotDetected = 2 };
     Q_ENUM(ConnectFailure)
+    // How a line that was up went away.
+    enum class LineLoss { Dropped, Silent };
+    Q_ENUM(LineLoss)
 
     static constexpr int ReconnectAttempts = 5;
     // The pause before attempt n is ReconnectFirstPauseMs * 2^(n-1), at most
@@ -55,12 +59,10 @@ public:
     // while before it listens again.
     static constexpr int ReconnectFirstPauseMs = 2000;
     static constexpr int ReconnectMaxPauseMs = 30000;
-    // Closing a serial line: time for the modem to hang up, for the other
-    // end to see the lines drop, and for the device to be released.
-    static constexpr int HangUpWaitMs = 500;
+    // Closing a serial line: time for the other end to see the lines drop,
+    // and for the device to be released.
     static constexpr int LinesDownWaitMs = 500;
     static constexpr int PortFreeWaitMs = 250;
-    static constexpr char ModemHangUpCommand[] = "+++HKQ\r\n";
 
     struct ReconnectPolicy
     {
@@ -71,9 +73,10 @@ public:
     };
     struct CloseTiming
     {
-        int HangUpWaitMs = TConnectionController::HangUpWaitMs;
         int LinesDownWaitMs = TConnectionController::LinesDownWaitMs;
         int PortFreeWaitMs = TConnectionController::PortFreeWaitMs;
+        // The modem's guard times and answer waits.
+        TModemHangUp::Timings ModemHangUp;
     };
     using PortFactory = std::function<std::unique_ptr<TConnectionPort>(const TConnectionData &connection)>;
 
@@ -91,15 +94,16 @@ public:
     // halvo-cli ends on a lost line rather than reconnecting.
     void SetAutoReconnect(bool enabled) { m_reconnect.Enabled = enabled; }
     void SetReconnectPolicy(const ReconnectPolicy &policy) { m_reconnect = policy; }
-    void SetCloseTiming(const CloseTiming &timing) { m_closeTiming = timing; }
+    void SetCloseTiming(const CloseTiming &timing);
+    const CloseTiming &CurrentCloseTiming() const { return m_closeTiming; }
 
     // Drops whatever is open and connects to the record.
     void Connect(const TConnectionData &connection);
     // Stops connecting, dialing or reconnecting; Disconnected afterwards.
     // Once the link is up it is the same as Disconnect.
     void Cancel();
-    // Takes the link and the line down (hanging up a modem first); Closing,
-    // then Disconnected.
+    // Takes the link and the line down (hanging up a dialed modem first);
+    // Closing, then Disconnected.
     void Disconnect();
 
     // The answer to passwordNeeded.
@@ -118,14 +122,21 @@ public:
 signals:
     // Every change of state or reconnect attempt, with a text for the user.
     void stateChanged(TConnectionController::State state, int attempt, const QString &text);
-    void connectFailed(TConnectionController::ConnectFailure failure);
+    // reason: what the port knows about it (a missing or busy device), or
+    // empty.
+    void connectFailed(TConnectionController::ConnectFailure failure, const QString &reason);
     void dialingNeeded(const TConnectionData &connection);
     void modemBytesReceived(const QByteArray &bytes);
     void passwordNeeded();
     void loginResult(TServerSession::LoginOutcome outcome, int status);
     void communicationTestEnded(int status);
     // The line went away and is not reconnected (auto-reconnect off).
-    void connectionLost();
+    void connectionLost(TConnectionController::LineLoss loss);
+    // Closing a dialed modem line: the hang-up starts, each command it sends
+    // (as the user may be shown it), and how it ended.
+    void modemHangUpStarted();
+    void modemCommandSent(const QByteArray &command);
+    void modemHangUpFinished(TModemHangUp::Outcome outcome);
     // Every reconnect attempt failed; the controller is Disconnected.
     void reconnectFailed();
 
@@ -135,15 +146,15 @@ private:
     bool openPort();
     void portOpened(bool opened);
     void startLink();
-    void lineLost();
+    void lineLost(LineLoss loss);
     void nextAttempt();
-    void closeLine(std::function<void()> done);
-    void hangUpModem();
+    void closeLine(bool hangUp, std::function<void()> done);
+    void hangUpModem(std::function<void()> done);
     void dropPort();
     void after(int milliseconds, std::function<void()> step);
     void afterQueuedWrites(std::function<void()> step);
     void stopStep();
-    void failConnect(ConnectFailure failure, const QString &text);
+    void failConnect(ConnectFailure failure, const QString &text, const QString &reason = {});
     bool linkUp() const;
 
     TServerSession m_session;
@@ -154,6 +165,8 @@ private:
     std::unique_ptr<TConnectionPort> m_droppedPort;
     ReconnectPolicy m_reconnect;
     CloseTiming m_closeTiming;
+    TModemHangUp m_hangUp;
+    std::function<void()> m_afterHangUp;
     State m_state = State::Disconnected;
     QString m_stateText;
     int m_attempt = 0;

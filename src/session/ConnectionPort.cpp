@@ -33,3 +33,14 @@ void TConnectionPort::fireLost()
         qCWarning(lcSession) << "receiver of the loss failed";
     }
 }
+
+void TConnectionPort::fireModemLine(ModemLine line, bool high)
+{
+    if (!OnModemLine)
+        return;
+    try {
+        OnModemLine(line, high);
+    } catch (...) {
+        qCWarning(lcSession) << "receiver of a modem line change failed";
+    }
+}

@@ -1,7 +1,9 @@
 #pragma once
 #include "link/CcfpDataLinkLayers.h"
+#include "link/CcfpDefaultModeLayer.h"
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +20,9 @@ public:
     using ReceiveEvent = std::function<void(QByteArray bytes)>;
     using OpenedEvent = std::function<void(bool opened)>;
     using LostEvent = std::function<void()>;
+    // The modem lines a serial port reads.
+    enum class ModemLine { DCD, CTS, DSR };
+    using ModemLineEvent = std::function<void(ModemLine line, bool high)>;
 
     using QObject::QObject;
 
@@ -35,23 +40,37 @@ public:
     // The modem control lines (DTR and RTS); lines a port lacks are ignored.
     virtual void SetControlLines(bool) { }
     virtual bool HasControlLines() const { return false; }
+    // The modem lines as last read; false for a port without them.
+    virtual bool ModemLineState(ModemLine) const { return false; }
     // A modem in front of the server must be dialed after opening and hung
     // up before closing.
     virtual bool NeedsDialing() const { return false; }
     // A quiet line is probed (keep-alive) and watched (watchdog).
     virtual bool NeedsKeepAlive() const { return false; }
+    // Why the last open failed, for the user (a missing or busy device);
+    // empty when the port knows no more than that it did not open.
+    virtual QString OpenFailure() const { return {}; }
+    // The owner's thread, without the event loop: puts out what other
+    // threads handed over and takes in what arrives for at most waitMs
+    // (a link finishing its last exchange). False when the port cannot.
+    virtual bool Serve(int) { return false; }
 
     // The link for this line; transmit is bound before any link thread
-    // starts.
-    virtual std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) = 0;
+    // starts. A framed link uses timing.
+    virtual std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                                            const TCcfpDefaultModeLayer::Timing &timing)
+        = 0;
 
     ReceiveEvent OnReceive;
     OpenedEvent OnOpened;
     LostEvent OnLost;
+    // Every change of a modem line.
+    ModemLineEvent OnModemLine;
 
 protected:
     // Receiver exceptions are discarded, as every port event's are.
     void fireReceive(QByteArray bytes);
     void fireOpened(bool opened);
     void fireLost();
+    void fireModemLine(ModemLine line, bool high);
 };

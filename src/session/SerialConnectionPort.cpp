@@ -1,6 +1,33 @@
 #include "SerialConnectionPort.h"
 #include "ServerSession.h"
+#include "foundation/Translation.h"
+#include "transport/ComPortMap.h"
 #include "transport/TpaProComImpl.h"
+#include <QFile>
+#include <unistd.h>
+
+namespace {
+
+// What the user is told about a device that did not open; empty when
+// nothing more is known than that.
+QString OpenFailureText(QSerialPort::SerialPortError error, const QString &device)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return Tr("No such serial device: %1").arg(device);
+    case QSerialPort::PermissionError: {
+        // Refused although we may use the device: another program holds it.
+        const QByteArray path = QFile::encodeName(device);
+        if (::access(path.constData(), R_OK | W_OK) == 0)
+            return Tr("The serial device %1 is in use by another program.").arg(device);
+        return Tr("No permission to use the serial device %1.").arg(device);
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
 
 TSerialConnectionPort::TSerialConnectionPort(std::uint8_t comPort, bool modem, const QString &devicePath,
                                              QObject *parent)
@@ -34,12 +61,17 @@ void TSerialConnectionPort::openNow()
         m_serial->SetDevicePath(m_devicePath);
     m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { fireReceive(std::move(bytes)); };
     m_serial->SetHardwareFlow(false);
+    m_openFailure.clear();
     if (!m_serial->Open(m_comPort, Baud)) {
-        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath();
+        m_openFailure = OpenFailureText(m_serial->OpenError(), m_serial->DevicePath());
+        qCInfo(lcSession) << "cannot open" << m_serial->DevicePath() << m_openFailure;
         m_serial.reset();
         fireOpened(false);
         return;
     }
+    m_serial->OnDcdChange = [this](TVirtualCom *port) { fireModemLine(ModemLine::DCD, port->DCD()); };
+    m_serial->OnCtsChange = [this](TVirtualCom *port) { fireModemLine(ModemLine::CTS, port->CTS()); };
+    m_serial->OnDsrChange = [this](TVirtualCom *port) { fireModemLine(ModemLine::DSR, port->DSR()); };
     m_serial->OnLost = [this](TVirtualCom *) { fireLost(); };
     m_serial->OnWriteFailed = [this](TVirtualCom *) { fireLost(); };
     // Both lines stay low until the owner raises them.
@@ -60,6 +92,9 @@ void TSerialConnectionPort::Close()
     m_serial->OnLost = nullptr;
     m_serial->OnWriteFailed = nullptr;
     m_serial->OnReceive = nullptr;
+    m_serial->OnDcdChange = nullptr;
+    m_serial->OnCtsChange = nullptr;
+    m_serial->OnDsrChange = nullptr;
     m_serial->Close();
     m_serial.reset();
 }
@@ -87,7 +122,37 @@ void TSerialConnectionPort::SetControlLines(bool high)
 }
 
 std::unique_ptr<TCcfpDataLinkLayers>
-TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit)
+TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                  const TCcfpDefaultModeLayer::Timing &timing)
 {
-    return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, std::move(transmit));
+    return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, timing,
+                                                 std::move(transmit));
+}
+
+bool TSerialConnectionPort::ModemLineState(ModemLine line) const
+{
+    if (!IsOpen())
+        return false;
+    switch (line) {
+    case ModemLine::DCD:
+        return m_serial->DCD();
+    case ModemLine::CTS:
+        return m_serial->CTS();
+    case ModemLine::DSR:
+        return m_serial->DSR();
+    }
+    return false;
+}
+
+bool TSerialConnectionPort::Serve(int waitMs)
+{
+    if (!IsOpen())
+        return false;
+    m_serial->Serve(waitMs);
+    return true;
+}
+
+QString TSerialConnectionPort::DevicePath() const
+{
+    return m_devicePath.isEmpty() ? ComPortMap::DevicePath(m_comPort) : m_devicePath;
 }

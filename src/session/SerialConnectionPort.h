@@ -26,8 +26,14 @@ public:
     int Write(const std::uint8_t *bytes, int count) override;
     void SetControlLines(bool high) override;
     bool HasControlLines() const override { return true; }
+    bool ModemLineState(ModemLine line) const override;
     bool NeedsDialing() const override { return m_modem; }
-    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) override;
+    QString OpenFailure() const override { return m_openFailure; }
+    bool Serve(int waitMs) override;
+    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                                    const TCcfpDefaultModeLayer::Timing &timing) override;
+    // The device the port opens, or tried to.
+    QString DevicePath() const;
 
 private:
     void openNow();
@@ -36,6 +42,7 @@ private:
     const bool m_modem;
     const QString m_devicePath;
     std::unique_ptr<TTpaProComImpl> m_serial;
+    QString m_openFailure;
     // Counts the opens, so a cancelled one does not report.
     unsigned m_openAttempt = 0;
 };

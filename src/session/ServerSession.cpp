@@ -21,6 +21,19 @@ Q_LOGGING_CATEGORY(lcSession, "halvo.session")
 
 namespace {
 
+TServerSession::ModemLine modemLine(TConnectionPort::ModemLine line)
+{
+    switch (line) {
+    case TConnectionPort::ModemLine::DCD:
+        return TServerSession::ModemLine::DCD;
+    case TConnectionPort::ModemLine::CTS:
+        return TServerSession::ModemLine::CTS;
+    case TConnectionPort::ModemLine::DSR:
+        break;
+    }
+    return TServerSession::ModemLine::DSR;
+}
+
 TServerSession::SerialFailure serialFailure(QSerialPort::SerialPortError error, const QString &device)
 {
     using Failure = TServerSession::SerialFailure;
@@ -136,8 +149,12 @@ void TServerSession::AttachPort(TConnectionPort *port)
 {
     Close();
     m_port = port;
+    m_writeFailed = false;
     m_port->OnReceive = [this](QByteArray bytes) { receiveBytes(bytes); };
     m_port->OnLost = [this] { reportLost(); };
+    m_port->OnModemLine = [this](TConnectionPort::ModemLine line, bool high) {
+        emit modemLineChanged(modemLine(line), high);
+    };
 }
 
 void TServerSession::DetachPort()
@@ -148,6 +165,7 @@ void TServerSession::DetachPort()
     ++m_openCount;
     m_port->OnReceive = nullptr;
     m_port->OnLost = nullptr;
+    m_port->OnModemLine = nullptr;
     m_port = nullptr;
 }
 
@@ -220,8 +238,27 @@ void TServerSession::SetRTS(bool high)
     emit outputLineSet(OutputLine::RTS, high);
 }
 
+void TServerSession::SetControlLines(bool high)
+{
+    if (!m_port || !m_port->HasControlLines())
+        return;
+    m_port->SetControlLines(high);
+    emit outputLineSet(OutputLine::DTR, high);
+    emit outputLineSet(OutputLine::RTS, high);
+}
+
 bool TServerSession::ModemLineState(ModemLine line) const
 {
+    if (m_port) {
+        switch (line) {
+        case ModemLine::DCD:
+            return m_port->ModemLineState(TConnectionPort::ModemLine::DCD);
+        case ModemLine::CTS:
+            return m_port->ModemLineState(TConnectionPort::ModemLine::CTS);
+        case ModemLine::DSR:
+            return m_port->ModemLineState(TConnectionPort::ModemLine::DSR);
+        }
+    }
     if (!IsSerialOpen())
         return false;
     switch (line) {
@@ -320,7 +357,7 @@ void TServerSession::BuildLink()
     auto transmitPath
         = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
     if (m_port) {
-        m_link = m_port->CreateLink(transmitPath);
+        m_link = m_port->CreateLink(transmitPath, m_linkTiming);
     } else if (m_telnet) {
         m_link = std::make_unique<TSimpleDataConnection>();
         m_link->OnTransmit = transmitPath;
@@ -405,17 +442,24 @@ void TServerSession::FreeLink()
 // without an event loop.
 void TServerSession::finishSerialLink()
 {
-    if (!m_link || !IsSerialOpen() || !m_link->Finish())
+    const bool attached = m_port && m_port->IsOpen();
+    if (!m_link || !(attached || IsSerialOpen()) || !m_link->Finish())
         return;
     QElapsedTimer clock;
     clock.start();
-    while (!m_link->HasFinished() && m_serial->IsOpen()) {
+    while (!m_link->HasFinished() && (attached ? m_port->IsOpen() : m_serial->IsOpen())) {
         const qint64 left = LinkFinishWaitMs - clock.elapsed();
         if (left <= 0) {
             qCInfo(lcSession) << "the link did not finish its exchange in" << LinkFinishWaitMs << "ms";
             break;
         }
-        m_serial->Serve(int(std::min<qint64>(left, LinkFinishSliceMs)));
+        const int slice = int(std::min<qint64>(left, LinkFinishSliceMs));
+        if (attached) {
+            if (!m_port->Serve(slice))
+                break;
+        } else {
+            m_serial->Serve(slice);
+        }
     }
 }
 

@@ -113,6 +113,8 @@ public:
     // The serial port's modem lines; setting one reports outputLineSet.
     void SetDTR(bool high);
     void SetRTS(bool high);
+    // DTR and RTS together, on the attached port.
+    void SetControlLines(bool high);
     bool ModemLineState(ModemLine line) const;
     // Any thread: raw bytes to the open port, outside the link (modem
     // commands).

@@ -82,7 +82,8 @@ int TTelnetConnectionPort::Write(const std::uint8_t *bytes, int count)
 }
 
 std::unique_ptr<TCcfpDataLinkLayers>
-TTelnetConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit)
+TTelnetConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                  const TCcfpDefaultModeLayer::Timing &)
 {
     auto link = std::make_unique<TSimpleDataConnection>();
     link->OnTransmit = std::move(transmit);

@@ -23,7 +23,8 @@ public:
     bool IsOpen() const override;
     int Write(const std::uint8_t *bytes, int count) override;
     bool NeedsKeepAlive() const override { return true; }
-    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) override;
+    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                                    const TCcfpDefaultModeLayer::Timing &timing) override;
 
 private:
     void connectDone(bool connected);

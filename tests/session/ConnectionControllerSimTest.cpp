@@ -22,7 +22,7 @@ protected:
     {
         EventLoopTest::SetUp();
         controller = std::make_unique<TConnectionController>();
-        controller->SetCloseTiming({0, 0, 0});
+        controller->SetCloseTiming({0, 0, {ModemGuardMs + ModemGuardMarginMs, ModemAnswerMs}});
         controller->SetReconnectPolicy({true, 3, 20, 80});
         // Neither the keep-alive nor the watchdog unless a test wants them.
         controller->Session().SetTelnetTimers(NoTimerMs, NoTimerMs);
@@ -85,6 +85,11 @@ protected:
     }
 
     static constexpr int NoTimerMs = 3600 * 1000;
+    // The simulated modem's guard time, and how much longer the tool keeps
+    // silent around the escape.
+    static constexpr int ModemGuardMs = 100;
+    static constexpr int ModemGuardMarginMs = 50;
+    static constexpr int ModemAnswerMs = 1000;
     static constexpr int ReadyTimeoutMs = 15000;
     static constexpr const char *Password = "pw-1234";
     const QStringList ConnectAndLogIn {"Connecting", "Testing", "LoggingIn", "Testing", "Ready"};
@@ -121,7 +126,11 @@ TEST_F(ConnectionControllerSimTest, TelnetAndSerialConnectLogInAndPassTheTest)
 
 TEST_F(ConnectionControllerSimTest, ModemIsDialedThenTheLinkComesUpAndItIsHungUpOnDisconnect)
 {
-    ASSERT_TRUE(startSerialSim(ConnectionType::Modem, {"--modem"}));
+    ASSERT_TRUE(startSerialSim(ConnectionType::Modem,
+                               {"--modem", "--modem-guard-ms", QString::number(ModemGuardMs)}));
+    std::vector<TModemHangUp::Outcome> outcomes;
+    QObject::connect(controller.get(), &TConnectionController::modemHangUpFinished, controller.get(),
+                     [&](TModemHangUp::Outcome outcome) { outcomes.push_back(outcome); });
     QByteArray fromModem;
     QByteArray sent;
     QObject::connect(controller.get(), &TConnectionController::dialingNeeded, controller.get(),
@@ -143,9 +152,11 @@ TEST_F(ConnectionControllerSimTest, ModemIsDialedThenTheLinkComesUpAndItIsHungUp
     controller->Disconnect();
     ASSERT_TRUE(waitFor([this] { return reached(State::Disconnected); }));
     // Frames the link handed over before it went are on the line before the
-    // hang-up, never after it.
-    EXPECT_TRUE(sent.endsWith(TConnectionController::ModemHangUpCommand)) << sent.toHex().toStdString();
-    EXPECT_EQ(sent.count(TConnectionController::ModemHangUpCommand), 1);
+    // hang-up, never after it; the modem answered both commands.
+    EXPECT_TRUE(sent.endsWith("+++ATH\r")) << sent.toHex().toStdString();
+    EXPECT_EQ(sent.count("+++"), 1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], TModemHangUp::Outcome::HungUp);
 }
 
 TEST_F(ConnectionControllerSimTest, ATelnetConnectThatHangsIsCancelledByTheUser)

@@ -17,7 +17,8 @@ protected:
     {
         EventLoopTest::SetUp();
         controller = std::make_unique<TConnectionController>();
-        controller->SetCloseTiming({0, 0, 0});
+        // The modem's guard times short, the other waits none.
+        controller->SetCloseTiming({0, 0, {ShortGuardMs, ShortAnswerMs}});
         controller->SetPortFactory([this](const TConnectionData &connection) {
             auto fake = std::make_unique<FakeConnectionPort>(
                 log, connection.ConnectionType == ConnectionType::Modem);
@@ -30,9 +31,11 @@ protected:
                                  QMetaEnum::fromType<State>().valueToKey(int(state)));
                              lastText = text;
                          });
-        QObject::connect(
-            controller.get(), &TConnectionController::connectFailed, controller.get(),
-            [this](TConnectionController::ConnectFailure failure) { failures.push_back(failure); });
+        QObject::connect(controller.get(), &TConnectionController::connectFailed, controller.get(),
+                         [this](TConnectionController::ConnectFailure failure, const QString &reason) {
+                             failures.push_back(failure);
+                             failureReason = reason;
+                         });
     }
 
     void TearDown() override
@@ -40,6 +43,9 @@ protected:
         controller.reset();
         EventLoopTest::TearDown();
     }
+
+    static constexpr int ShortGuardMs = 5;
+    static constexpr int ShortAnswerMs = 100;
 
     static TConnectionData record(ConnectionType type)
     {
@@ -64,6 +70,7 @@ protected:
     QStringList states;
     QString lastText;
     std::vector<TConnectionController::ConnectFailure> failures;
+    QString failureReason;
 };
 
 TEST_F(ConnectionControllerTest, CancelWhileOpeningAbandonsTheOpen)
@@ -82,16 +89,17 @@ TEST_F(ConnectionControllerTest, CancelWhileOpeningAbandonsTheOpen)
 TEST_F(ConnectionControllerTest, APortThatDoesNotOpenEndsTheAttempt)
 {
     controller->Connect(record(ConnectionType::NullModemCable));
-    port->finishOpen(false);
+    port->finishOpen(false, "No such serial device: /dev/ttyUSB7");
     EXPECT_EQ(states, (QStringList {"Connecting", "Disconnected"}));
     EXPECT_EQ(lastText, "Connection not available");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], TConnectionController::ConnectFailure::NotAvailable);
+    EXPECT_EQ(failureReason, "No such serial device: /dev/ttyUSB7") << "the port's reason reaches the report";
     pump(50);
     EXPECT_EQ(states.size(), 2) << "a first connect is not retried on its own";
 }
 
-TEST_F(ConnectionControllerTest, ModemIsDialedByTheFrontEndAndHungUpBeforeTheLinesDrop)
+TEST_F(ConnectionControllerTest, AFailedDialIsLeftToTheDialerAndEndsNotDetected)
 {
     QByteArrayList fromModem;
     int dialingAsked = 0;
@@ -115,14 +123,93 @@ TEST_F(ConnectionControllerTest, ModemIsDialedByTheFrontEndAndHungUpBeforeTheLin
     EXPECT_EQ(lastText, "Could not detect Halvo");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], TConnectionController::ConnectFailure::NotDetected);
+    // No call is up: nothing is sent to the modem after the dialer's own.
+    EXPECT_EQ(portSteps(), (QStringList {"open", "lines up", "write ATDT555", "lines down", "close"}));
+}
+
+TEST_F(ConnectionControllerTest, ADialedModemIsHungUpBeforeTheLinesDrop)
+{
+    QByteArrayList commands;
+    std::vector<TModemHangUp::Outcome> outcomes;
+    QObject::connect(controller.get(), &TConnectionController::modemCommandSent, controller.get(),
+                     [&](const QByteArray &command) { commands << command; });
+    QObject::connect(controller.get(), &TConnectionController::modemHangUpFinished, controller.get(),
+                     [&](TModemHangUp::Outcome outcome) { outcomes.push_back(outcome); });
+    controller->Connect(record(ConnectionType::Modem));
+    port->finishOpen(true);
+    controller->DialingFinished(true);
+    EXPECT_EQ(states.last(), "Testing");
+
+    // The modem answers each command; the line stays up until the ATH's OK.
+    QObject::connect(controller.get(), &TConnectionController::modemCommandSent, controller.get(),
+                     [&](const QByteArray &) {
+                         EXPECT_FALSE(log.contains("lines down")) << "the lines stay up while hanging up";
+                         QTimer::singleShot(1, controller.get(), [&] { port->receive("\r\nOK\r\n"); });
+                     });
+    controller->Disconnect();
+    ASSERT_TRUE(waitFor([&] { return states.last() == "Disconnected"; }));
+    EXPECT_EQ(commands, (QByteArrayList {"+++", "ATH"}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], TModemHangUp::Outcome::HungUp);
     EXPECT_EQ(portSteps(),
-              (QStringList {"open", "lines up", "write ATDT555", "write +++HKQ", "lines down", "close"}));
+              (QStringList {"open", "lines up", "link", "write +++", "write ATH", "lines down", "close"}));
+}
+
+TEST_F(ConnectionControllerTest, AModemThatDoesNotAnswerIsStillClosed)
+{
+    std::vector<TModemHangUp::Outcome> outcomes;
+    QObject::connect(controller.get(), &TConnectionController::modemHangUpFinished, controller.get(),
+                     [&](TModemHangUp::Outcome outcome) { outcomes.push_back(outcome); });
+    controller->Connect(record(ConnectionType::Modem));
+    port->finishOpen(true);
+    controller->DialingFinished(true);
+    controller->Disconnect();
+    ASSERT_TRUE(waitFor([&] { return states.last() == "Disconnected"; }));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], TModemHangUp::Outcome::NoAnswer);
+    EXPECT_EQ(portSteps(),
+              (QStringList {"open", "lines up", "link", "write +++", "write ATH", "lines down", "close"}));
+}
+
+TEST_F(ConnectionControllerTest, ALineLostWhileHangingUpEndsTheHangUp)
+{
+    std::vector<TModemHangUp::Outcome> outcomes;
+    QObject::connect(controller.get(), &TConnectionController::modemHangUpFinished, controller.get(),
+                     [&](TModemHangUp::Outcome outcome) { outcomes.push_back(outcome); });
+    controller->Connect(record(ConnectionType::Modem));
+    port->finishOpen(true);
+    controller->DialingFinished(true);
+    controller->Disconnect();
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty() || log.contains("write +++"); }));
+    // Connecting anew drops the port under the hang-up.
+    controller->Connect(record(ConnectionType::Telnet));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0], TModemHangUp::Outcome::Cancelled);
+    pump(3 * ShortAnswerMs);
+    EXPECT_FALSE(log.contains("write ATH")) << "nothing more goes to the dropped port";
+    EXPECT_EQ(states.last(), "Connecting");
 }
 
 TEST_F(ConnectionControllerTest, DisconnectTakesTheLinkDownBeforeTheLinesAndThePort)
 {
+    // The session tells what happens to the lines, both ways.
+    QStringList lines;
+    TServerSession &session = controller->Session();
+    QObject::connect(&session, &TServerSession::outputLineSet, &session,
+                     [&](TServerSession::OutputLine line, bool high) {
+                         lines << QStringLiteral("%1 %2").arg(
+                             line == TServerSession::OutputLine::DTR ? "DTR" : "RTS", high ? "high" : "low");
+                     });
+    QObject::connect(&session, &TServerSession::modemLineChanged, &session,
+                     [&](TServerSession::ModemLine line, bool high) {
+                         if (line == TServerSession::ModemLine::DCD)
+                             lines << QStringLiteral("DCD %1").arg(high ? "high" : "low");
+                     });
     controller->Connect(record(ConnectionType::NullModemCable));
     port->finishOpen(true);
+    port->raiseDcd();
+    EXPECT_TRUE(session.ModemLineState(TServerSession::ModemLine::DCD));
+    EXPECT_FALSE(session.ModemLineState(TServerSession::ModemLine::CTS));
     EXPECT_EQ(states, (QStringList {"Connecting", "Testing"}));
     EXPECT_TRUE(controller->Session().HasLink());
 
@@ -132,13 +219,18 @@ TEST_F(ConnectionControllerTest, DisconnectTakesTheLinkDownBeforeTheLinesAndTheP
     EXPECT_EQ(states, (QStringList {"Connecting", "Testing", "Closing", "Disconnected"}));
     // A cable has no modem to hang up.
     EXPECT_EQ(portSteps(), (QStringList {"open", "lines up", "link", "lines down", "close"}));
+    EXPECT_EQ(lines, (QStringList {"DTR high", "RTS high", "DCD high", "DTR low", "RTS low"}));
+    EXPECT_FALSE(session.ModemLineState(TServerSession::ModemLine::DCD)) << "no port, no lines";
 }
 
 TEST_F(ConnectionControllerTest, WithoutAutoReconnectALostLineEndsInDisconnected)
 {
     int lost = 0;
     QObject::connect(controller.get(), &TConnectionController::connectionLost, controller.get(),
-                     [&] { ++lost; });
+                     [&](TConnectionController::LineLoss loss) {
+                         EXPECT_EQ(loss, TConnectionController::LineLoss::Dropped);
+                         ++lost;
+                     });
     controller->SetAutoReconnect(false);
     controller->Connect(record(ConnectionType::Telnet));
     port->finishOpen(true);

@@ -49,8 +49,11 @@ public:
     }
     void SetControlLines(bool high) override { m_log << (high ? "lines up" : "lines down"); }
     bool HasControlLines() const override { return true; }
+    bool ModemLineState(ModemLine line) const override { return m_dcd && line == ModemLine::DCD; }
     bool NeedsDialing() const override { return m_modem; }
-    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit) override
+    QString OpenFailure() const override { return m_openFailure; }
+    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
+                                                    const TCcfpDefaultModeLayer::Timing &) override
     {
         m_log << "link";
         auto link = std::make_unique<TSimpleDataConnection>();
@@ -59,8 +62,9 @@ public:
     }
 
     // The outcome of the open in progress, as a port reports it.
-    void finishOpen(bool opened)
+    void finishOpen(bool opened, const QString &failure = {})
     {
+        m_openFailure = failure;
         if (!m_opening)
             return;
         m_opening = false;
@@ -73,11 +77,18 @@ public:
         m_open = false;
         fireLost();
     }
+    void raiseDcd()
+    {
+        m_dcd = true;
+        fireModemLine(ModemLine::DCD, true);
+    }
     bool opening() const { return m_opening; }
 
 private:
     QStringList &m_log;
     const bool m_modem;
+    QString m_openFailure;
+    bool m_dcd = false;
     bool m_opening = false;
     std::atomic<bool> m_open {false};
 };
