@@ -9,9 +9,8 @@
 
 namespace {
 
-constexpr std::uint8_t SystemOptionsEvent = 0x24;
-constexpr std::uint8_t DateAndTimeReadCfmCode = 0x2E;
-constexpr std::uint8_t DateAndTimeReadReqCode = 0x2D;
+constexpr std::uint8_t SystemOptionsEvent = TSystemOptionsEventGateway::EventCode;
+constexpr std::uint8_t DateAndTimeReadReqCode = TSystemOptionsEventGateway::DateAndTimeReadReqCode;
 constexpr const char *DateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 // Requests the server answers with nothing at all.
@@ -413,7 +412,7 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
 {
     if (event.Event != m_awaitEvent)
         return false;
-    if (event.Event == SystemOptionsEvent && event.SubEvent == DateAndTimeReadCfmCode)
+    if (event.SubEvent == TDateAndTimeReadCfm::SubEventCode)
         return m_awaitSubEvent == DateAndTimeReadReqCode;
     return !event.As<TEnterPassWordInd>();
 }
