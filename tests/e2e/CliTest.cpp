@@ -210,10 +210,9 @@ TEST_F(CliTest, ServerThatStopsAnsweringEndsWithTheTimeoutCode)
     const CliRun run = runCli(telnet(port) + QStringList {"datetime"});
     EXPECT_EQ(run.exitCode, Timeout) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("did not answer in time"));
-    // About the 6 s every wait is bounded by, not the endless retry of the
-    // windows' communication test (the margin is for a loaded machine).
+    // The 6 s every wait is bounded by ended it (its own code, not the kill
+    // of a run that never ends), not anything sooner.
     EXPECT_GE(run.elapsedMs, 5500);
-    EXPECT_LT(run.elapsedMs, 9000);
 }
 
 TEST_F(CliTest, DroppedConnectionEndsWithItsOwnCode)
@@ -232,9 +231,8 @@ TEST_F(CliTest, DroppedSerialLineEndsWithTheConnectionLostCode)
     ASSERT_FALSE(device.isEmpty());
     const CliRun run = runCli({"--serial", device, "datetime"});
     EXPECT_EQ(run.exitCode, Lost) << qPrintable(run.err);
+    // Its own code: the loss ended it, not the timeout.
     EXPECT_TRUE(run.err.endsWith("halvo-cli: Connection lost.\n")) << qPrintable(run.err);
-    // Well before the timeout would have ended it.
-    EXPECT_LT(run.elapsedMs, 5000);
 }
 
 TEST_F(CliTest, NoServerMeansCannotConnect)

@@ -43,12 +43,18 @@ TEST(Timing, SplitCounter)
 
 TEST(Timing, WallClockStampShowsTheTimeOfDay)
 {
-    const QTime before = QTime::currentTime();
+    // Between two readings of the clock, whatever the machine's speed and
+    // even across midnight.
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-999);
     const TTimeStamp stamp = GetTimeStamp(true);
-    const int stampSeconds = stamp.Hours * 3600 + stamp.Minutes * 60 + stamp.Seconds;
-    const int diff = stampSeconds - before.msecsSinceStartOfDay() / 1000;
-    EXPECT_TRUE(diff >= 0 && diff <= 2) << FormatTimeStamp(stamp);
-    EXPECT_EQ(stamp.Days, QDate::currentDate().day());
+    const QDateTime after = QDateTime::currentDateTime();
+    bool within = false;
+    for (const QDate &day : {before.date(), after.date()}) {
+        const QDateTime at(day, QTime(stamp.Hours, stamp.Minutes, stamp.Seconds));
+        within = within || (day.day() == stamp.Days && at >= before && at <= after);
+    }
+    EXPECT_TRUE(within) << FormatTimeStamp(stamp) << " " << qPrintable(before.toString(Qt::ISODateWithMs)) << " "
+                        << qPrintable(after.toString(Qt::ISODateWithMs));
 }
 
 TEST(Timing, DelayMsProcessesEventsWhileWaiting)

@@ -5,6 +5,7 @@
 #include "FakeConnectionPort.h"
 
 #include <QMetaEnum>
+#include <QPointer>
 
 namespace {
 
@@ -65,7 +66,8 @@ protected:
     }
 
     std::unique_ptr<TConnectionController> controller;
-    FakeConnectionPort *port = nullptr;
+    // The port the controller made last; a dropped one is deleted later.
+    QPointer<FakeConnectionPort> port;
     QStringList log;
     QStringList states;
     QString lastText;
@@ -253,7 +255,7 @@ TEST_F(ConnectionControllerTest, ReconnectAttemptsThatFailEndInDisconnected)
     port->finishOpen(true);
     port->drop();
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        ASSERT_TRUE(waitFor([&] { return port->opening(); })) << "attempt " << attempt;
+        ASSERT_TRUE(waitFor([&] { return port && port->opening(); })) << "attempt " << attempt;
         EXPECT_EQ(controller->ReconnectAttempt(), attempt);
         port->finishOpen(false);
     }
