@@ -149,6 +149,10 @@ void TMainForm::ControllerStateChanged(TConnectionController::State state, int a
         break;
     case State::Disconnected:
         LineDown(state);
+        // A dialer left open (the window closed while dialing) has nothing
+        // to dial through any more.
+        if (m_dialer)
+            m_dialer->deleteLater();
         MainStatusBar->showDisconnected();
         // A stop by the user: "Connecting cancelled.", "Reconnecting stopped.".
         if (text != Tr("Disconnected"))
