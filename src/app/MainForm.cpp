@@ -9,6 +9,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/UserSettings.h"
 #include "widgets/AboutBox.h"
+#include "widgets/DialerForm.h"
 #include "widgets/EnterPasswordForm.h"
 #include "widgets/MainStatusBar.h"
 #include "widgets/NduMonitorForm.h"
@@ -34,6 +35,7 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     : QMainWindow(parent),
       m_switches(switches),
       m_timings(timings),
+      m_session(m_controller.Session()),
       m_handlers([this](const QString &text) { ShowStatusMessage(text, ToBoth); })
 {
     setObjectName("MainForm");
@@ -49,14 +51,6 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     MainStatusBar->setObjectName("MainStatusBar");
     setStatusBar(MainStatusBar);
     m_passwordForm = new TEnterPasswordForm(this);
-    m_hangUp = new TModemHangUp([this](const QByteArray &bytes) { SendBytes(bytes); }, this);
-    m_hangUp->SetTimings(m_timings.ModemHangUp);
-    m_hangUp->SetDtrPath([this](bool high) { m_session.SetDTR(high); });
-    connect(m_hangUp, &TModemHangUp::sent, this, [this](const QByteArray &command) {
-        LogSerialMonitorInfo(
-            Tr("Closing Modem Connection: [%s]").replace(QLatin1String("%s"), QString::fromLatin1(command)));
-    });
-    connect(m_hangUp, &TModemHangUp::finished, this, &TMainForm::ModemHangUpFinished);
     connect(m_passwordForm, &TEnterPasswordForm::passwordEntered, this, &TMainForm::SendPassword);
 
     m_dataFolder = ShellOperations::PrepareDataFolder(this);
@@ -79,18 +73,45 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     connect(&m_session, &TServerSession::outputLineSet, this, &TMainForm::OutputLineSet);
     connect(&m_session, &TServerSession::linkModeChanged, this, &TMainForm::LinkModeChanged);
     connect(&m_session, &TServerSession::protocolReset, this, &TMainForm::ProtocolReset);
-    connect(&m_session, &TServerSession::telnetStateChanged, this, &TMainForm::TelnetStateChanged);
-    connect(&m_session, &TServerSession::connectionLost, this, &TMainForm::ConnectionLost);
-    connect(&m_session, &TServerSession::serverSilent, this, &TMainForm::ServerSilent);
     connect(&m_session, &TServerSession::framesRejected, this, &TMainForm::FramesRejected);
     connect(&m_session, &TServerSession::jobNotification, this, &TMainForm::ProcessJobNotification);
+
+    m_controller.SetCloseTiming(m_timings.Close);
+    connect(&m_controller, &TConnectionController::stateChanged, this, &TMainForm::ControllerStateChanged);
+    connect(&m_controller, &TConnectionController::connectFailed, this, &TMainForm::ConnectFailed);
+    connect(&m_controller, &TConnectionController::dialingNeeded, this, &TMainForm::ShowDialer);
+    connect(&m_controller, &TConnectionController::modemBytesReceived, this, [this](const QByteArray &bytes) {
+        if (m_dialer)
+            m_dialer->InputBytes(bytes);
+    });
+    connect(&m_controller, &TConnectionController::connectionLost, this,
+            [this](TConnectionController::LineLoss loss) {
+                ShowConnectionLost(loss == TConnectionController::LineLoss::Silent
+                                       ? Tr("The server does not answer.")
+                                       : QString());
+            });
+    connect(&m_controller, &TConnectionController::reconnectFailed, this,
+            [this] { ShowConnectionLost(Tr("Could not reconnect telnet!")); });
+    connect(&m_controller, &TConnectionController::modemHangUpStarted, this,
+            [this] { LogSerialMonitorInfo(Tr("Hanging up...")); });
+    connect(&m_controller, &TConnectionController::modemCommandSent, this, [this](const QByteArray &command) {
+        LogSerialMonitorInfo(
+            Tr("Closing Modem Connection: [%s]").replace(QLatin1String("%s"), QString::fromLatin1(command)));
+    });
+    connect(&m_controller, &TConnectionController::modemHangUpFinished, this,
+            [this](TModemHangUp::Outcome outcome) {
+                if (outcome == TModemHangUp::Outcome::NoAnswer)
+                    LogSerialMonitorInfo(Tr("The modem did not answer; DTR low ends the call"));
+            });
 }
 
 TMainForm::~TMainForm()
 {
     if (!m_shutDown)
         Shutdown();
-    // Nothing the session still reports reaches a window half destroyed.
+    // Nothing the controller or the session still reports reaches a window
+    // half destroyed.
+    m_controller.disconnect(this);
     m_session.disconnect(this);
     delete m_serialMonitor;
     delete m_nduMonitor;
@@ -208,23 +229,27 @@ void TMainForm::SelectCurrentConnection()
     m_store.AddConnection(m_connection);
 }
 
-bool TMainForm::Start()
+void TMainForm::Start()
 {
-    if (!m_switches.SkipWelcome && !ShowWelcome())
-        return false;
-    if (!ConnectWithRetry())
-        return false;
-    ShowConnectionInCaption();
-    actDisconnectFromHalvo->setText(IsConnected() ? Tr("Disconnect from Halvo") : Tr("Connect to Halvo"));
-    show();
-    FlashTaskbarButton();
-    ResetApplication();
-    if (m_connection.ConnectionType != ConnectionType::Offline) {
-        LogSerialMonitorInfo(Tr("Using Default Mode"));
-        BuildLinkLayer(DefaultModeNumber);
-        StartCommunicationTest();
+    if (!m_switches.SkipWelcome && !ShowWelcome()) {
+        // Out of the caller's turn, as every other outcome of the start.
+        QMetaObject::invokeMethod(
+            this, [this] { emit startFinished(false); }, Qt::QueuedConnection);
+        return;
     }
-    return true;
+    m_starting = true;
+    Connect();
+}
+
+void TMainForm::EndStart(bool shown)
+{
+    if (!std::exchange(m_starting, false))
+        return;
+    if (shown) {
+        show();
+        FlashTaskbarButton();
+    }
+    emit startFinished(shown);
 }
 
 void TMainForm::StartCommunicationTest()
@@ -243,15 +268,22 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (m_switches.HaltOnClose)
         _exit(0);
-    if (!m_shutDown && (m_modemOnline || m_hangUp->IsRunning())) {
-        // The modem is hung up first; closing goes on once it is done, and
-        // the guard also covers the hang-up.
+    using State = TConnectionController::State;
+    const State state = m_controller.CurrentState();
+    if (!m_shutDown && state != State::Disconnected && state != State::Offline) {
+        // The line goes down first (a modem is hung up); closing goes on once
+        // it is, and the guard also covers the hang-up and the waits.
         event->ignore();
-        if (m_hangUp->IsRunning())
+        if (std::exchange(m_closeWhenDown, true))
             return;
-        m_killGuard.Arm(std::chrono::milliseconds(m_hangUp->TotalBoundMs() + m_timings.KillGuardMs));
-        ShowWaitMessage(Tr("Preparing closing of application..."));
-        HangUpModem([this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+        const TConnectionController::CloseTiming &timing = m_controller.CurrentCloseTiming();
+        const TModemHangUp::Timings &modem = timing.ModemHangUp;
+        const int bound
+            = 2 * modem.GuardMs + 2 * modem.AnswerTimeoutMs + timing.LinesDownWaitMs + timing.PortFreeWaitMs;
+        m_killGuard.Arm(std::chrono::milliseconds(bound + m_timings.KillGuardMs));
+        if (isVisible())
+            ShowWaitMessage(Tr("Preparing closing of application..."));
+        m_controller.Disconnect();
         return;
     }
     Shutdown();
@@ -264,6 +296,7 @@ void TMainForm::Shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_starting = false;
     m_killGuard.Arm(std::chrono::milliseconds(m_timings.KillGuardMs));
     try {
         if (isVisible()) {
@@ -271,11 +304,14 @@ void TMainForm::Shutdown()
             ShellOperations::SetCloseEnabled(*this, false);
             WindowGeometry::Save(m_settingsFileName, *this);
             UserSettings::SaveConnectionName(m_settingsFileName, m_connection.Name);
-            FreeLinkLayer();
-            Delay(m_timings.DisconnectWaitMs);
         }
-        CloseComPort();
-        CloseTelnet();
+        m_passwordForm->Withdraw();
+        // Closing the window took the line down already; a line still up
+        // (the window destroyed without closing) goes with the controller.
+        using State = TConnectionController::State;
+        if (m_controller.CurrentState() == State::Connecting
+            || m_controller.CurrentState() == State::Reconnecting)
+            m_controller.Cancel();
         if (m_switches.SerialTrace && m_serialMonitor) {
             m_killGuard.Disarm();
             ShowWaitMessage(Tr("Saving Serial Trace..."));
@@ -324,8 +360,14 @@ void TMainForm::LogSerialMonitorInfo(const QString &text)
 
 void TMainForm::ShowWaitMessage(const QString &text)
 {
-    if (!m_waitForm)
+    if (!m_waitForm) {
         m_waitForm = new TWaitForm(this);
+        // Queued: cancelling closes the wait window that reports it.
+        connect(m_waitForm, &TWaitForm::cancelled, &m_controller, &TConnectionController::Cancel,
+                Qt::QueuedConnection);
+    }
+    // Only the step that can be stopped offers it.
+    m_waitForm->SetCancellable(false);
     m_waitForm->show();
     m_waitForm->SetMessage(text);
 }
@@ -366,12 +408,15 @@ void TMainForm::SendNdu(TEventNduPtr request)
     m_session.SendNdu(std::move(request));
 }
 
-int TMainForm::ErrorDialog(const QString &text, bool withCancel)
+void TMainForm::AskError(const QString &text, bool withCancel, std::function<void(int answer)> then)
 {
-    QMessageBox box(QMessageBox::Critical, m_titleBase, text,
-                    withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
-    box.setObjectName("ErrorDialog");
-    return box.exec();
+    auto *box = new QMessageBox(QMessageBox::Critical, m_titleBase, text,
+                                withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
+    box->setObjectName("ErrorDialog");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, std::move(then));
+    m_retryQuestion = box;
+    box->open();
 }
 
 void TMainForm::ShowError(const QString &text)

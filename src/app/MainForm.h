@@ -5,6 +5,7 @@
 #include "foundation/ShutdownGuard.h"
 #include "link/EventNdu.h"
 #include "pages/PageHost.h"
+#include "session/ConnectionController.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "settings/ConnectionConfig.h"
@@ -33,23 +34,25 @@ class TTracePage;
 class TSerialMonitorForm;
 class TWaitForm;
 
-// The waits of connecting, disconnecting and closing; tests shorten them.
+// The waits of connecting, reconnecting, disconnecting and closing; tests
+// shorten them.
 struct TMainFormTimings
 {
-    int DisconnectWaitMs = 2000;
-    int ComLinesDownWaitMs = 500;
-    int ComFreeWaitMs = 250;
-    TModemHangUp::Timings ModemHangUp;
+    // Closing a line, the modem's hang-up included (also the dialer's).
+    TConnectionController::CloseTiming Close;
+    // Whether it is on follows the connection: Telnet only.
+    TConnectionController::ReconnectPolicy Reconnect;
     int ClosingWaitMs = 150;
     int KillGuardMs = 8000;
     int KillGuardAfterTraceMs = 5000;
 };
 
-// The application's main window and its controller: chooses and opens the
-// connection through the server session, runs the communication test and
-// login, hosts the pages (which register their own event handlers), and
-// closes everything down in order at the end. All of it runs on the
-// user-interface thread; the session carries bytes and NDUs between threads.
+// The application's main window: chooses the connection, has the connection
+// controller open, test, reconnect and close it, shows the controller's
+// states and answers its questions (password, dialing, retry), hosts the
+// pages (which register their own event handlers), and closes everything
+// down in order at the end. All of it runs on the user-interface thread;
+// the session carries bytes and NDUs between threads.
 class TMainForm : public QMainWindow, public TPageHost
 {
     Q_OBJECT
@@ -57,7 +60,6 @@ class TMainForm : public QMainWindow, public TPageHost
 public:
     using Timings = TMainFormTimings;
 
-    enum ConnectResult { Connected = 0, NotAvailable = 1, NotDetected = 2 };
     enum LinkModeNumber { DefaultModeNumber = 0, CommandModeNumber = 1, DumpModeNumber = 2 };
 
     static constexpr const char *DefaultConnectionName = "- Default Connection -";
@@ -71,9 +73,11 @@ public:
                        QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The rest of the start: the welcome window, connecting and showing the
-    // window. False when the application is to end without it.
-    bool Start();
+    // The rest of the start: the welcome window, then connecting. The window
+    // is shown once the link is up (or Offline); startFinished tells the
+    // outcome, false when the application is to end without the window.
+    void Start();
+    bool IsStarting() const { return m_starting; }
     // Closes the connection and the monitors in order, as closing the window
     // does; the window's close handler runs it once.
     void Shutdown();
@@ -90,30 +94,22 @@ public:
     void SendNdu(TEventNduPtr request) override;
 
     // Connection control.
-    // The connection went away under the window (port gone, server gone or
-    // silent): closes what is left, says so in the status bar, the trace,
-    // the serial monitor and the connection panel, clears what is no longer
-    // current and offers to connect again. Every such report ends here; the
-    // reason, when given, is added to the message.
+    // The connection went away under the window and is not reconnected
+    // (port gone, server gone or silent, reconnecting given up): takes down
+    // what is left, says so in the status bar, the trace, the serial monitor
+    // and the connection panel, clears what is no longer current and offers
+    // to connect again. Every such report ends here; the reason, when given,
+    // is added to the message.
     void ShowConnectionLost(const QString &reason = {});
     bool ChooseConnection();
     static QString ConnectionDescription(const TConnectionData &connection);
     void ShowConnectionInCaption();
-    ConnectResult ConnectOnce();
-    bool ConnectWithRetry();
-    bool OpenComPort(std::uint8_t comPort);
-    bool OpenTelnet(const QString &host, std::uint16_t port);
-    void CloseComPort();
-    void CloseTelnet();
-    // Takes the dialed modem off the line (a timed sequence), then runs
-    // the continuation; runs it at once when no modem call is up.
-    void HangUpModem(std::function<void()> then);
-    bool IsModemOnline() const { return m_modemOnline; }
-    void BuildLinkLayer(int mode);
-    void FreeLinkLayer();
-    void ReconnectTelnet();
+    // The line is open (dialing, or the link is up).
     bool IsConnected() const;
+    // Connects, disconnects, or stops connecting or reconnecting, by the
+    // controller's state.
     void actDisconnectFromHalvoExecute();
+    TConnectionController &Controller() { return m_controller; }
     // Any thread: the bytes go to the open port.
     void SendBytes(const QByteArray &bytes);
 
@@ -136,6 +132,8 @@ public:
     TNduMonitorForm *NduMonitor() const;
 
 signals:
+    // The start is over: shown, or the application is to end.
+    void startFinished(bool shown);
     // The shutdown has run; the application may end.
     void shutdownFinished();
 
@@ -150,9 +148,15 @@ private:
     void LoadConnectionStore();
     void SelectCurrentConnection();
     bool ShowWelcome();
-    bool DialModem();
-    void ModemHangUpFinished(TModemHangUp::Outcome outcome);
-    void FinishDisconnect();
+    void Connect();
+    void ControllerStateChanged(TConnectionController::State state, int attempt, const QString &text);
+    void LinkUp();
+    void LineDown(TConnectionController::State state);
+    void ConnectFailed(TConnectionController::ConnectFailure failure, const QString &reason);
+    void EndStart(bool shown);
+    void ShowDialer();
+    void UpdateConnectAction();
+    bool IsSerialConnection() const;
     void StartCommunicationTest();
     void FlashTaskbarButton();
 
@@ -163,11 +167,7 @@ private:
     void RefreshModemLines();
     void LinkModeChanged(int mode);
     void ProtocolReset();
-    void TelnetStateChanged(bool connected);
-    void TelnetSocketAssumedDead();
-    void ConnectionLost();
     void OfferReconnect();
-    void ServerSilent();
     void FramesRejected();
 
     void AddPage(TPage *page);
@@ -178,15 +178,16 @@ private:
     void PromptPassword();
     void SendPassword(const QByteArray &password);
 
-    // Modal: the caller waits for the answer.
-    int ErrorDialog(const QString &text, bool withCancel);
+    // Not waited for: then runs with the button pressed once it closes.
+    void AskError(const QString &text, bool withCancel, std::function<void(int answer)> then);
     // Needs no answer, so it does not block the handler that shows it.
     void ShowError(const QString &text);
     void Delay(int milliseconds);
 
     const TCommandLineSwitches m_switches;
     const Timings m_timings;
-    TServerSession m_session;
+    TConnectionController m_controller;
+    TServerSession &m_session;
     TEventHandlers m_handlers;
     TConnectionConfig m_store;
     TConnectionData m_connection;
@@ -195,10 +196,12 @@ private:
     QString m_settingsFileName;
     QString m_connectionFileName;
     bool m_shutDown = false;
-    // A dialed modem call is up: closing hangs it up first.
-    bool m_modemOnline = false;
-    TModemHangUp *m_hangUp = nullptr;
-    std::function<void()> m_afterHangUp;
+    // Between Start and the window shown (or the start abandoned).
+    bool m_starting = false;
+    // The link of the current connection came up (the window shows it).
+    bool m_linkShown = false;
+    // Closing the window waits for the line to go down first.
+    bool m_closeWhenDown = false;
     // Ends the process when closing takes too long.
     TShutdownGuard m_killGuard;
 
@@ -218,4 +221,5 @@ private:
     QPointer<TWaitForm> m_waitForm;
     QPointer<TDialerForm> m_dialer;
     QPointer<QMessageBox> m_reconnectOffer;
+    QPointer<QMessageBox> m_retryQuestion;
 };

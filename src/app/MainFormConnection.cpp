@@ -12,6 +12,7 @@
 #include "widgets/NduMonitorForm.h"
 #include "widgets/SerialMonitorForm.h"
 #include "widgets/StartupForm.h"
+#include "widgets/WaitForm.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -84,287 +85,265 @@ void TMainForm::ShowConnectionInCaption()
     MainStatusBar->setConnectionText(ConnectionDescription(m_connection));
 }
 
-TMainForm::ConnectResult TMainForm::ConnectOnce()
+bool TMainForm::IsSerialConnection() const
 {
-    ShowWaitMessage(Tr("Please wait..."));
-    const bool online = m_connection.ConnectionType != ConnectionType::Offline;
-    actSystemInformation->setEnabled(online);
-    CloseComPort();
-    CloseTelnet();
-    ConnectResult result = Connected;
-    switch (m_connection.ConnectionType) {
-    case ConnectionType::NullModemCable:
-    case ConnectionType::Modem:
-        if (!OpenComPort(m_connection.ComPort)) {
-            result = NotAvailable;
+    return m_connection.ConnectionType == ConnectionType::NullModemCable
+        || m_connection.ConnectionType == ConnectionType::Modem;
+}
+
+// The current connection, through the controller; what follows comes as its
+// states.
+void TMainForm::Connect()
+{
+    if (m_reconnectOffer)
+        m_reconnectOffer->close();
+    m_linkShown = false;
+    actSystemInformation->setEnabled(m_connection.ConnectionType != ConnectionType::Offline);
+    // A dropped Telnet server (a restart) is connected again; a serial line
+    // that went away is the user's to look at.
+    TConnectionController::ReconnectPolicy reconnect = m_timings.Reconnect;
+    reconnect.Enabled = m_connection.ConnectionType == ConnectionType::Telnet;
+    m_controller.SetReconnectPolicy(reconnect);
+    m_controller.Connect(m_connection);
+}
+
+void TMainForm::ControllerStateChanged(TConnectionController::State state, int attempt, const QString &text)
+{
+    using State = TConnectionController::State;
+    switch (state) {
+    case State::Connecting:
+        ShowWaitMessage(Tr("Please wait..."));
+        // Connecting over Telnet can take a while; it never blocks the window.
+        m_waitForm->SetCancellable(!m_closeWhenDown);
+        ShowStatusMessage(text, ToStatusBar);
+        break;
+    case State::Dialing:
+        // The dialer takes over until it is done.
+        CloseWaitMessage();
+        if (IsSerialConnection() && attempt == 0)
+            LogSerialMonitorInfo(Tr("COM%d Open").replace("%d", QString::number(m_connection.ComPort)));
+        break;
+    case State::Testing:
+        if (!m_linkShown)
+            LinkUp();
+        break;
+    case State::LoggingIn:
+    case State::Ready:
+        break;
+    case State::TestFailed:
+        ShowStatusMessage(text, ToStatusBar);
+        break;
+    case State::Reconnecting:
+        LineDown(state);
+        // No line, no modem lines or link mode; the connection tried again
+        // stays named.
+        MainStatusBar->showDisconnected();
+        MainStatusBar->setConnectionText(ConnectionDescription(m_connection));
+        // The window stays usable; the menu stops it.
+        ShowStatusMessage(text, ToBoth);
+        break;
+    case State::Closing:
+        m_passwordForm->Withdraw();
+        if (!m_closeWhenDown)
+            ShowWaitMessage(text);
+        break;
+    case State::Disconnected:
+        LineDown(state);
+        // A dialer left open (the window closed while dialing) has nothing
+        // to dial through any more.
+        if (m_dialer)
+            m_dialer->deleteLater();
+        MainStatusBar->showDisconnected();
+        // A stop by the user: "Connecting cancelled.", "Reconnecting stopped.".
+        if (text != Tr("Disconnected"))
+            ShowStatusMessage(text, ToStatusBar);
+        if (m_closeWhenDown) {
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             break;
         }
-        m_session.SetDTR(true);
-        m_session.SetRTS(true);
-        if (m_connection.ConnectionType == ConnectionType::Modem && !DialModem())
-            result = NotDetected;
-        break;
-    case ConnectionType::Telnet:
-        if (!OpenTelnet(m_connection.IpAddress, m_connection.TcpPort))
-            result = NotAvailable;
-        break;
-    case ConnectionType::Offline:
         CloseWaitMessage();
-        return Connected;
+        break;
+    case State::Offline:
+        CloseWaitMessage();
+        ShowConnectionInCaption();
+        ResetApplication();
+        EndStart(true);
+        break;
     }
-    if (result == Connected)
-        LogSerialMonitorInfo(Tr("Detecting Halvo..."));
+    UpdateConnectAction();
+    // Stopped by the user before the window was ever shown: the start ends.
+    if (state == State::Disconnected && m_starting && !m_retryQuestion)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_starting && !m_retryQuestion
+                    && m_controller.CurrentState() == TConnectionController::State::Disconnected)
+                    EndStart(false);
+            },
+            Qt::QueuedConnection);
+}
+
+// The link of a new line (or a reconnected one) is up and its test runs.
+void TMainForm::LinkUp()
+{
+    m_linkShown = true;
     CloseWaitMessage();
-    return result;
-}
-
-// The dialer talks to the modem over the open port; received bytes go to it
-// alone until it closes.
-bool TMainForm::DialModem()
-{
-    const auto dialer = std::make_unique<TDialerForm>(this);
-    m_dialer = dialer.get();
-    dialer->SetTransmit([this](const QByteArray &bytes) { SendBytes(bytes); });
-    dialer->SetHangUpTimings(m_timings.ModemHangUp);
-    dialer->LoadRecord(m_connection);
-    m_session.SetReceiveDiverted(true);
-    const bool dialed = dialer->exec() == QDialog::Accepted;
-    m_session.SetReceiveDiverted(false);
-    m_modemOnline = dialed;
-    return dialed;
-}
-
-bool TMainForm::ConnectWithRetry()
-{
-    for (;;) {
-        switch (ConnectOnce()) {
-        case Connected:
-            return true;
-        case NotAvailable:
-            // Which connection failed, on the line below the question.
-            if (ErrorDialog(Tr("Connection not available... Retry?") + QLatin1Char('\n')
-                                + QStringLiteral("%1: %2").arg(m_connection.Name,
-                                                               ConnectionDescription(m_connection)),
-                            true)
-                == QMessageBox::Ok)
-                continue;
-            return false;
-        case NotDetected:
-            ErrorDialog(Tr("Could not detect Halvo"), false);
-            return false;
-        }
-    }
-}
-
-bool TMainForm::OpenComPort(std::uint8_t comPort)
-{
-    ShowWaitMessage(Tr("Connecting to com port..."));
-    TConnectionData serial = m_connection;
-    serial.ComPort = comPort;
-    const bool opened = m_session.OpenSerial(serial);
-    const QString com = QString::number(comPort);
-    if (opened) {
-        LogSerialMonitorInfo(Tr("COM%d Open").replace("%d", com));
-        m_session.SetDTR(false);
-        m_session.SetRTS(false);
-    } else {
-        LogSerialMonitorInfo(Tr("COM%d Closed (Open Error)").replace("%d", com));
-    }
+    if (m_reconnectOffer)
+        m_reconnectOffer->close();
+    if (m_connection.ConnectionType == ConnectionType::Telnet)
+        LogSerialMonitorInfo(Tr("Telnet Connected"));
+    else if (m_connection.ConnectionType == ConnectionType::NullModemCable)
+        LogSerialMonitorInfo(Tr("COM%d Open").replace("%d", QString::number(m_connection.ComPort)));
     RefreshModemLines();
-    CloseWaitMessage();
-    return opened;
-}
-
-bool TMainForm::OpenTelnet(const QString &host, std::uint16_t port)
-{
-    TConnectionData telnet = m_connection;
-    telnet.IpAddress = host;
-    telnet.TcpPort = port;
-    return m_session.OpenTelnet(telnet);
-}
-
-void TMainForm::CloseComPort()
-{
-    if (!m_session.HasSerial())
-        return;
-    // The hang-up must not go out between the link's frames.
-    if (m_session.HasLink())
-        FreeLinkLayer();
-    if (m_session.IsSerialOpen()) {
-        // A call still up here (no time for the escape) ends with DTR low.
-        m_session.SetDTR(false);
-        m_session.SetRTS(false);
-        Delay(m_timings.ComLinesDownWaitMs);
-        LogSerialMonitorInfo(Tr("Closing COM"));
+    ShowConnectionInCaption();
+    ResetApplication();
+    LogSerialMonitorInfo(Tr("Using Default Mode"));
+    MainStatusBar->setLinkModeText(Tr("Default Mode"));
+    if (m_serialMonitor) {
+        m_serialMonitor->SetLineFraming(m_connection.ConnectionType == ConnectionType::Telnet
+                                            ? TLineSecretMasker::Framing::Unframed
+                                            : TLineSecretMasker::Framing::DefaultMode);
     }
-    m_session.CloseSerial();
-    m_modemOnline = false;
-    Delay(m_timings.ComFreeWaitMs);
+    LogSerialMonitorInfo(Tr("Detecting Halvo..."));
+    EndStart(true);
 }
 
-void TMainForm::HangUpModem(std::function<void()> then)
+// The link went away: nothing could carry a password any more.
+void TMainForm::LineDown(TConnectionController::State state)
 {
-    if (m_hangUp->IsRunning()) {
-        // One hang-up at a time; the later caller goes on after it.
-        const std::function<void()> first = std::move(m_afterHangUp);
-        m_afterHangUp = [first, then] {
-            if (first)
-                first();
-            then();
-        };
-        return;
-    }
-    if (!m_modemOnline || !m_session.IsSerialOpen()) {
-        then();
-        return;
-    }
-    // The hang-up must not go out between the link's frames, and nothing
-    // may break the silence around the escape.
-    if (m_session.HasLink())
-        FreeLinkLayer();
-    LogSerialMonitorInfo(Tr("Hanging up..."));
-    m_afterHangUp = std::move(then);
-    m_hangUp->Start();
-}
-
-void TMainForm::ModemHangUpFinished(TModemHangUp::Outcome outcome)
-{
-    m_modemOnline = false;
-    if (outcome == TModemHangUp::Outcome::NoAnswer)
-        LogSerialMonitorInfo(Tr("The modem did not answer; DTR low ends the call"));
-    if (const std::function<void()> then = std::exchange(m_afterHangUp, nullptr))
-        then();
-}
-
-void TMainForm::CloseTelnet()
-{
-    if (!m_session.HasTelnet())
-        return;
-    if (m_session.HasLink())
-        FreeLinkLayer();
-    LogSerialMonitorInfo(m_session.IsTelnetConnected() ? Tr("Disconnecting Telnet")
-                                                       : Tr("Telnet was disconnected"));
-    m_session.CloseTelnet();
-}
-
-void TMainForm::BuildLinkLayer(int mode)
-{
-    try {
-        m_session.BuildLink();
-        MainStatusBar->setLinkModeText(mode == DefaultModeNumber ? Tr("Default Mode") : Tr("Command Mode"));
-        if (m_serialMonitor) {
-            m_serialMonitor->SetLineFraming(m_session.HasTelnet() ? TLineSecretMasker::Framing::Unframed
-                                                                  : TLineSecretMasker::Framing::DefaultMode);
-        }
-    } catch (const std::exception &error) {
-        qCWarning(lcMainForm) << "building the link failed:" << error.what();
-    }
-}
-
-void TMainForm::FreeLinkLayer()
-{
-    // Nothing could carry the answer any more.
     m_passwordForm->Withdraw();
-    try {
-        m_session.FreeLink();
-    } catch (const std::exception &error) {
-        qCWarning(lcMainForm) << "freeing the link failed:" << error.what();
+    if (!std::exchange(m_linkShown, false))
+        return;
+    if (m_connection.ConnectionType == ConnectionType::Telnet)
+        LogSerialMonitorInfo(state == TConnectionController::State::Reconnecting
+                                 ? Tr("Telnet Disconnected")
+                                 : Tr("Disconnecting Telnet"));
+    else if (IsSerialConnection())
+        LogSerialMonitorInfo(Tr("Closing COM"));
+}
+
+void TMainForm::UpdateConnectAction()
+{
+    using State = TConnectionController::State;
+    QString text;
+    bool enabled = true;
+    switch (m_controller.CurrentState()) {
+    case State::Disconnected:
+    case State::Offline:
+        text = Tr("Connect to Halvo");
+        break;
+    case State::Connecting:
+    case State::Dialing:
+        text = Tr("Connecting...");
+        enabled = false;
+        break;
+    case State::Testing:
+    case State::LoggingIn:
+    case State::Ready:
+    case State::TestFailed:
+        text = Tr("Disconnect from Halvo");
+        break;
+    case State::Reconnecting:
+        text = Tr("Stop reconnecting");
+        break;
+    case State::Closing:
+        text = Tr("Disconnecting...");
+        enabled = false;
+        break;
     }
+    actDisconnectFromHalvo->setText(text);
+    actDisconnectFromHalvo->setEnabled(enabled && !m_closeWhenDown);
+}
+
+void TMainForm::ConnectFailed(TConnectionController::ConnectFailure failure, const QString &reason)
+{
+    if (m_closeWhenDown)
+        return;
+    ShowConnectionInCaption();
+    MainStatusBar->showDisconnected();
+    if (IsSerialConnection() && failure == TConnectionController::ConnectFailure::NotAvailable)
+        LogSerialMonitorInfo(
+            Tr("COM%d Closed (Open Error)").replace("%d", QString::number(m_connection.ComPort)));
+    if (failure == TConnectionController::ConnectFailure::NotDetected) {
+        AskError(Tr("Could not detect Halvo"), false, [this](int) { EndStart(false); });
+        return;
+    }
+    // Which connection failed, on the line below the question, and why when
+    // the port knows.
+    QString text = Tr("Connection not available... Retry?") + QLatin1Char('\n')
+        + QStringLiteral("%1: %2").arg(m_connection.Name, ConnectionDescription(m_connection));
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    AskError(text, true, [this](int answer) {
+        if (answer == QMessageBox::Ok && !m_shutDown) {
+            Connect();
+            return;
+        }
+        EndStart(false);
+    });
+}
+
+// The dialer talks to the modem through the controller; received bytes go
+// to it alone while it is shown.
+void TMainForm::ShowDialer()
+{
+    auto *dialer = new TDialerForm(this);
+    dialer->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialer = dialer;
+    dialer->SetTransmit([this](const QByteArray &bytes) { m_controller.SendModemBytes(bytes); });
+    dialer->SetHangUpTimings(m_timings.Close.ModemHangUp);
+    dialer->LoadRecord(m_connection);
+    connect(dialer, &QDialog::finished, this,
+            [this](int result) { m_controller.DialingFinished(result == QDialog::Accepted); });
+    dialer->open();
 }
 
 bool TMainForm::IsConnected() const
 {
-    switch (m_connection.ConnectionType) {
-    case ConnectionType::NullModemCable:
-    case ConnectionType::Modem:
-        return m_session.IsSerialOpen();
-    case ConnectionType::Telnet:
-        return m_session.IsTelnetConnected();
-    case ConnectionType::Offline:
-        break;
+    switch (m_controller.CurrentState()) {
+    case TConnectionController::State::Dialing:
+    case TConnectionController::State::Testing:
+    case TConnectionController::State::LoggingIn:
+    case TConnectionController::State::Ready:
+    case TConnectionController::State::TestFailed:
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 void TMainForm::actDisconnectFromHalvoExecute()
 {
-    if (IsConnected()) {
-        ShowWaitMessage(Tr("Disconnecting - Please wait..."));
-        actDisconnectFromHalvo->setEnabled(false);
-        actDisconnectFromHalvo->setText(Tr("Disconnecting..."));
-        FreeLinkLayer();
-        HangUpModem([this] { FinishDisconnect(); });
+    using State = TConnectionController::State;
+    switch (m_controller.CurrentState()) {
+    case State::Disconnected:
+    case State::Offline:
+        Connect();
+        return;
+    case State::Reconnecting:
+        m_controller.Cancel();
+        return;
+    case State::Connecting:
+    case State::Dialing:
+    case State::Closing:
+        return;
+    case State::Testing:
+    case State::LoggingIn:
+    case State::Ready:
+    case State::TestFailed:
+        m_controller.Disconnect();
         return;
     }
-    if (m_reconnectOffer)
-        m_reconnectOffer->close();
-    actDisconnectFromHalvo->setEnabled(false);
-    actDisconnectFromHalvo->setText(Tr("Connecting..."));
-    // A failed attempt builds no link and leaves the action offering to
-    // connect again.
-    const bool connected = ConnectWithRetry();
-    ShowConnectionInCaption();
-    if (!connected)
-        MainStatusBar->showDisconnected();
-    ResetApplication();
-    if (connected && m_connection.ConnectionType != ConnectionType::Offline) {
-        BuildLinkLayer(DefaultModeNumber);
-        StartCommunicationTest();
-    }
-    actDisconnectFromHalvo->setText(IsConnected() ? Tr("Disconnect from Halvo") : Tr("Connect to Halvo"));
-    actDisconnectFromHalvo->setEnabled(true);
-}
-
-void TMainForm::FinishDisconnect()
-{
-    Delay(m_timings.DisconnectWaitMs);
-    CloseComPort();
-    CloseTelnet();
-    MainStatusBar->showDisconnected();
-    actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
-    actDisconnectFromHalvo->setEnabled(true);
-    CloseWaitMessage();
-}
-
-void TMainForm::ReconnectTelnet()
-{
-    // The old link goes before its connection, so no job or timer uses it.
-    FreeLinkLayer();
-    if (!ConnectWithRetry()) {
-        ErrorDialog(Tr("Could not reconnect telnet!"), false);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
-    }
-    BuildLinkLayer(DefaultModeNumber);
-    StartCommunicationTest();
-}
-
-void TMainForm::TelnetSocketAssumedDead()
-{
-    ShowStatusMessage(Tr("Something seems to be wrong with the Telnet connection...."), ToStatusBar);
-    ReconnectTelnet();
-}
-
-void TMainForm::ConnectionLost()
-{
-    // Queued by the session after a failed write, a drop or a serial device
-    // that went away; a report from a connection closed since is stale.
-    const bool telnetGone = m_session.HasTelnet() && !m_session.IsTelnetConnected();
-    const bool serialGone = m_session.HasSerial() && !m_session.IsSerialOpen();
-    if (telnetGone || serialGone)
-        ShowConnectionLost();
 }
 
 void TMainForm::ShowConnectionLost(const QString &reason)
 {
-    // Nothing could carry a hang-up any more.
-    m_hangUp->Cancel();
-    m_modemOnline = false;
-    CloseComPort();
-    CloseTelnet();
-    actDisconnectFromHalvo->setText(Tr("Connect to Halvo"));
-    actDisconnectFromHalvo->setEnabled(true);
-    if (m_shutDown)
+    // A report while the line is still up takes it down.
+    if (m_controller.CurrentState() != TConnectionController::State::Disconnected)
+        m_controller.Cancel();
+    m_passwordForm->Withdraw();
+    UpdateConnectAction();
+    if (m_shutDown || m_closeWhenDown)
         return;
 
     QString text
@@ -395,24 +374,13 @@ void TMainForm::OfferReconnect()
     offer->setAttribute(Qt::WA_DeleteOnClose);
     connect(offer, &QMessageBox::finished, this, [this](int answer) {
         // The menu may have connected meanwhile.
-        if (answer == QMessageBox::Yes && !IsConnected() && !m_shutDown)
-            actDisconnectFromHalvoExecute();
+        if (answer == QMessageBox::Yes && !m_shutDown && !m_closeWhenDown
+            && m_controller.CurrentState() == TConnectionController::State::Disconnected)
+            Connect();
     });
     m_reconnectOffer = offer;
     // Window-modal and not waited for: the window keeps working.
     offer->open();
-}
-
-void TMainForm::ServerSilent()
-{
-    if (m_session.HasTelnet()) {
-        TelnetSocketAssumedDead();
-        return;
-    }
-    if (!m_session.IsSerialOpen())
-        return;
-    // As a lost connection: closed, said plainly, and connecting again offered.
-    ShowConnectionLost(Tr("The server does not answer."));
 }
 
 void TMainForm::FramesRejected()
@@ -421,11 +389,6 @@ void TMainForm::FramesRejected()
     const QString text = Tr("The server rejects the frames.");
     ShowStatusMessage(text, ToBoth);
     ShowError(text);
-}
-
-void TMainForm::TelnetStateChanged(bool connected)
-{
-    LogSerialMonitorInfo(connected ? Tr("Telnet Connected") : Tr("Telnet Disconnected"));
 }
 
 void TMainForm::SendBytes(const QByteArray &bytes)
@@ -447,9 +410,6 @@ void TMainForm::ReceiveBytes(const QByteArray &bytes)
     if (m_serialMonitor)
         m_serialMonitor->LogData(1, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                  int(bytes.size()));
-    if (m_dialer && m_dialer->isVisible())
-        m_dialer->InputBytes(bytes);
-    m_hangUp->InputBytes(bytes);
 }
 
 void TMainForm::RefreshModemLines()

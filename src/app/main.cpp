@@ -53,9 +53,12 @@ int main(int argc, char *argv[])
     TMainForm form(switches);
     QObject::connect(&form, &TMainForm::shutdownFinished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    QTimer::singleShot(0, &form, [&form] {
-        if (!form.Start())
+    // A start abandoned (welcome window closed, no connection) ends the
+    // application without showing the window.
+    QObject::connect(&form, &TMainForm::startFinished, &form, [&form](bool shown) {
+        if (!shown)
             form.close();
     });
+    QTimer::singleShot(0, &form, &TMainForm::Start);
     return app.exec();
 }

@@ -38,11 +38,14 @@ inline constexpr int ModemGuardMs = TestTimings::ModemGuardMs;
 inline TMainForm::Timings FastTimings()
 {
     TMainForm::Timings timings;
-    timings.DisconnectWaitMs = 20;
-    timings.ComLinesDownWaitMs = 10;
-    timings.ComFreeWaitMs = 10;
+    timings.Close.LinesDownWaitMs = 10;
+    timings.Close.PortFreeWaitMs = 10;
     // Above the simulated modem's guard time (ModemGuardMs).
-    timings.ModemHangUp.GuardMs = 150;
+    timings.Close.ModemHangUp.GuardMs = 150;
+    // A restarted simulator listens again at once; a stopped one never.
+    timings.Reconnect.Attempts = 3;
+    timings.Reconnect.FirstPauseMs = 50;
+    timings.Reconnect.MaxPauseMs = 200;
     timings.ClosingWaitMs = 10;
     return timings;
 }

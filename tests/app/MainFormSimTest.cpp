@@ -3,6 +3,7 @@
 // disconnect, reconnect and shut down.
 #include "AppTestSupport.h"
 #include "SimProcess.h"
+#include "StuckListener.h"
 #include "app/MainForm.h"
 #include "settings/ConnectionConfig.h"
 #include "settings/DataFolder.h"
@@ -15,6 +16,7 @@
 #include "widgets/NduMonitorModel.h"
 #include "widgets/SerialMonitorForm.h"
 #include "widgets/SerialMonitorModel.h"
+#include "widgets/WaitForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -96,16 +100,30 @@ protected:
         ASSERT_TRUE(settings.Save());
     }
 
-    void create(TCommandLineSwitches switches = {})
+    void create(TCommandLineSwitches switches = {}, const TMainForm::Timings &timings = FastTimings())
     {
         switches.SkipWelcome = true;
-        m_form = std::make_unique<TMainForm>(switches, FastTimings());
+        m_form = std::make_unique<TMainForm>(switches, timings);
+    }
+
+    // Starts and waits for the outcome: whether the window was shown.
+    bool runStart()
+    {
+        std::optional<bool> shown;
+        const QObject receiver;
+        QObject::connect(m_form.get(), &TMainForm::startFinished, &receiver,
+                         [&shown](bool outcome) { shown = outcome; });
+        m_form->Start();
+        if (!WaitFor([&shown] { return shown.has_value(); }))
+            return false;
+        EXPECT_EQ(m_form->isVisible(), *shown);
+        return *shown;
     }
 
     void start(TCommandLineSwitches switches = {})
     {
         create(switches);
-        ASSERT_TRUE(m_form->Start()) << qPrintable(m_dialogs.join('|'));
+        ASSERT_TRUE(runStart()) << qPrintable(m_dialogs.join('|'));
         EXPECT_TRUE(m_form->isVisible());
     }
 
@@ -132,14 +150,15 @@ protected:
 
     // The server killed under a logged-in window: said plainly everywhere,
     // the current time cleared, and reconnecting offered.
-    void serverKilledIsShown(const QString &description)
+    void serverKilledIsShown(const QString &description, const QString &reason = {})
     {
         auto *time = m_form->findChild<QLabel *>("lblSystemConfiguration_CurrentTime");
         EXPECT_FALSE(time->text().isEmpty());
         m_sim.stop();
         ASSERT_TRUE(WaitFor([this] { return !m_form->IsConnected(); }));
         ASSERT_TRUE(WaitFor([this] { return !m_dialogs.isEmpty(); }));
-        const QString lost = "Connection lost: " + description;
+        const QString lost
+            = "Connection lost: " + description + (reason.isEmpty() ? QString() : " (" + reason + ")");
         EXPECT_EQ(m_form->StatusPanelText(0), "Disconnected");
         EXPECT_EQ(m_form->StatusPanelText(6), lost);
         EXPECT_EQ(m_form->StatusPanelText(4), "Unknown Mode");
@@ -199,12 +218,15 @@ protected:
         QAction *action = m_form->ConnectAction();
         EXPECT_EQ(action->text(), "Disconnect from Halvo");
         action->trigger();
+        EXPECT_EQ(action->text(), "Disconnecting...");
+        EXPECT_FALSE(action->isEnabled());
+        ASSERT_TRUE(WaitFor([action] { return action->text() == "Connect to Halvo"; }));
         EXPECT_FALSE(m_form->IsConnected());
-        EXPECT_EQ(action->text(), "Connect to Halvo");
+        EXPECT_TRUE(action->isEnabled());
         EXPECT_FALSE(m_form->Session().HasLink());
 
         action->trigger();
-        EXPECT_TRUE(m_form->IsConnected());
+        ASSERT_TRUE(WaitFor([this] { return m_form->IsConnected(); }));
         EXPECT_EQ(action->text(), "Disconnect from Halvo");
         logIn(1);
     }
@@ -273,7 +295,7 @@ TEST_F(MainFormSimTest, SilentTelnetServerIsReconnectedAndLoggedInAgain)
     create();
     // No keep-alive, so the server falls silent once the test has passed.
     m_form->Session().SetTelnetTimers(60000, 1000);
-    ASSERT_TRUE(m_form->Start());
+    ASSERT_TRUE(runStart());
     logIn(0);
     ASSERT_TRUE(WaitFor([this] { return tracedCount("Password needed!") == 2; }))
         << qPrintable(m_form->TraceText());
@@ -281,6 +303,97 @@ TEST_F(MainFormSimTest, SilentTelnetServerIsReconnectedAndLoggedInAgain)
     logIn(1);
     EXPECT_TRUE(m_form->IsConnected());
     shutDown();
+}
+
+// The simulator restarts (as after a flash burn) and listens again: the
+// window reconnects by itself, offers to stop meanwhile, and logs in again.
+TEST_F(MainFormSimTest, RestartedTelnetServerIsReconnectedAndLoggedInAgain)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator that restarts"));
+    start();
+    logIn(0);
+    QStringList captions;
+    QObject::connect(m_form->ConnectAction(), &QAction::changed, m_form.get(),
+                     [&] { captions << m_form->ConnectAction()->text(); });
+    m_form->Session().SendNdu(
+        m_form->Session().Gateway().family<TSystemOptionsEventGateway>().SystemRestartReq());
+    ASSERT_TRUE(WaitFor([this] { return traced("Reconnecting (attempt 1)..."); }))
+        << qPrintable(m_form->TraceText());
+    logIn(1);
+    EXPECT_TRUE(m_form->IsConnected());
+    EXPECT_TRUE(m_form->isVisible());
+    EXPECT_EQ(m_form->ConnectAction()->text(), "Disconnect from Halvo");
+    EXPECT_TRUE(captions.contains("Stop reconnecting")) << qPrintable(captions.join('|'));
+    EXPECT_EQ(m_form->StatusPanelText(0), QString("IP 127.0.0.1:%1 (Telnet)").arg(port));
+    EXPECT_FALSE(traced("Could not reconnect telnet!"));
+    shutDown();
+}
+
+// The user stops reconnecting from the menu: disconnected, said so, and
+// nothing offered or asked.
+TEST_F(MainFormSimTest, ReconnectingIsStoppedFromTheMenu)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator stopped"));
+    TMainForm::Timings timings = FastTimings();
+    // The first attempt waits until the user acts.
+    timings.Reconnect.FirstPauseMs = TestTimings::NoTimerMs;
+    timings.Reconnect.MaxPauseMs = TestTimings::NoTimerMs;
+    create({}, timings);
+    ASSERT_TRUE(runStart());
+    logIn(0);
+    m_sim.stop();
+    QAction *action = m_form->ConnectAction();
+    ASSERT_TRUE(WaitFor([action] { return action->text() == "Stop reconnecting"; }));
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_FALSE(m_form->IsConnected());
+    EXPECT_EQ(m_form->StatusPanelText(6), "Reconnecting (attempt 1)...");
+    action->trigger();
+    EXPECT_EQ(m_form->Controller().CurrentState(), TConnectionController::State::Disconnected);
+    EXPECT_EQ(action->text(), "Connect to Halvo");
+    EXPECT_EQ(m_form->StatusPanelText(6), "Reconnecting stopped.");
+    EXPECT_EQ(m_form->StatusPanelText(0), "Disconnected");
+    EXPECT_FALSE(m_form->Session().HasPort());
+    QApplication::processEvents();
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    EXPECT_TRUE(m_form->isVisible());
+    shutDown();
+}
+
+// A Telnet server that never accepts: the start shows that it connects,
+// the window keeps running, and Cancel ends the start without a question.
+TEST_F(MainFormSimTest, HangingTelnetConnectIsCancelled)
+{
+    StuckListener listener;
+    ASSERT_NE(listener.port(), 0);
+    remember(telnetTo(listener.port(), "Nobody accepting"));
+    create();
+    std::optional<bool> shown;
+    QObject::connect(m_form.get(), &TMainForm::startFinished, m_form.get(),
+                     [&shown](bool outcome) { shown = outcome; });
+    m_form->Start();
+    TWaitForm *wait = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        wait = m_form->findChild<TWaitForm *>();
+        return wait && wait->isVisible();
+    }));
+    EXPECT_EQ(wait->Message(), "Please wait...");
+    EXPECT_EQ(m_form->Controller().CurrentState(), TConnectionController::State::Connecting);
+    EXPECT_EQ(m_form->ConnectAction()->text(), "Connecting...");
+    EXPECT_FALSE(shown.has_value());
+    auto *cancel = wait->findChild<QPushButton *>("btnCancel");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    cancel->click();
+    ASSERT_TRUE(WaitFor([&shown] { return shown.has_value(); }));
+    EXPECT_FALSE(*shown);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_FALSE(m_form->Session().HasPort());
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    EXPECT_EQ(m_form->findChild<TWaitForm *>(), nullptr);
 }
 
 TEST_F(MainFormSimTest, ServerGoingAwayClosesTheConnection)
@@ -292,13 +405,13 @@ TEST_F(MainFormSimTest, ServerGoingAwayClosesTheConnection)
     // Keep-alives soon use up the simulator's NDUs, while the password is
     // still asked for.
     m_form->Session().SetTelnetTimers(100, 60000);
-    ASSERT_TRUE(m_form->Start());
+    ASSERT_TRUE(runStart());
     ASSERT_TRUE(WaitFor([this] { return passwordForm() && passwordForm()->isVisible(); }));
     ASSERT_TRUE(WaitFor([this] { return !m_form->IsConnected(); }));
     // Nothing could carry the password any more.
     EXPECT_FALSE(passwordForm()->isVisible());
     ASSERT_TRUE(WaitFor([this] { return m_form->ConnectAction()->text() == "Connect to Halvo"; }));
-    EXPECT_FALSE(m_form->Session().HasTelnet());
+    EXPECT_FALSE(m_form->Session().HasPort());
     EXPECT_FALSE(m_form->Session().HasLink());
     shutDown();
 }
@@ -311,7 +424,10 @@ TEST_F(MainFormSimTest, KilledTelnetServerIsShownAndReconnectingOffered)
     start();
     logIn(0);
     m_leaveReconnectOffer = true;
-    serverKilledIsShown(QString("IP 127.0.0.1:%1 (Telnet)").arg(port));
+    // Reconnecting is tried first; nobody answers.
+    serverKilledIsShown(QString("IP 127.0.0.1:%1 (Telnet)").arg(port), "Could not reconnect telnet!");
+    EXPECT_TRUE(traced("Reconnecting (attempt 3)...")) << qPrintable(m_form->TraceText());
+    EXPECT_TRUE(m_form->isVisible());
     // The offer does not block the window: the menu still works.
     auto *offer = m_form->findChild<QMessageBox *>("ReconnectOffer");
     ASSERT_NE(offer, nullptr);
@@ -381,8 +497,11 @@ TEST_F(MainFormSimTest, FailedConnectFromTheMenuBuildsNoLink)
     logIn(0);
     QAction *action = m_form->ConnectAction();
     action->trigger();
+    ASSERT_TRUE(WaitFor([action] { return action->text() == "Connect to Halvo"; }));
     m_sim.stop();
     action->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !m_dialogs.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([action] { return action->isEnabled(); }));
     EXPECT_EQ(m_dialogs,
               QStringList {QString("Connection not available... Retry?\n"
                                    "Simulator that goes away: IP 127.0.0.1:%1 (Telnet)")
@@ -456,7 +575,7 @@ TEST_F(MainFormSimTest, HungSerialServerIsShownAndConnectingOffered)
     TCcfpDefaultModeLayer::Timing timing;
     timing.SilenceReportMs = 1000;
     m_form->Session().SetSerialLinkTiming(timing);
-    ASSERT_TRUE(m_form->Start());
+    ASSERT_TRUE(runStart());
     logIn(0);
     m_sim.suspend();
     ASSERT_TRUE(WaitFor([this] { return m_form->ConnectAction()->text() == "Connect to Halvo"; }));
@@ -522,7 +641,7 @@ TEST_F(MainFormModemTest, DialsLogsInAndHangsUp)
         else if (dialer.StatusLines().contains("CONNECT 115200"))
             dialer.findChild<QPushButton *>("btnProceed")->click();
     });
-    ASSERT_TRUE(m_form->Start()) << qPrintable(m_dialogs.join('|'));
+    ASSERT_TRUE(runStart()) << qPrintable(m_dialogs.join('|'));
     logIn(0);
     shutDown();
     QFile saved(m_home.path() + "/Halvo/SerialTrace.txt");
@@ -543,7 +662,7 @@ TEST_F(MainFormModemTest, DialsLogsInAndHangsUp)
 TEST_F(MainFormModemTest, DialerClosedWithoutConnectionEndsTheStart)
 {
     whenDialing([](TDialerForm &dialer) { dialer.findChild<QPushButton *>("btnCancel")->click(); });
-    EXPECT_FALSE(m_form->Start());
+    EXPECT_FALSE(runStart());
     EXPECT_EQ(m_dialogs, QStringList {"Could not detect Halvo"});
     EXPECT_FALSE(m_form->isVisible());
 }
@@ -560,7 +679,7 @@ TEST_F(MainFormSimTest, ClosingTheWelcomeWindowEndsTheStart)
         if (welcome.objectName() == "StartupForm")
             welcome.reject();
     });
-    EXPECT_FALSE(m_form->Start());
+    EXPECT_FALSE(runStart());
     EXPECT_FALSE(m_form->isVisible());
 }
 
@@ -578,7 +697,7 @@ TEST_F(MainFormSimTest, ConnectionChangedFromTheWelcomeWindowIsStored)
             chooser->bbtnOKClick();
         }
     });
-    ASSERT_TRUE(m_form->Start()) << qPrintable(m_dialogs.join('|'));
+    ASSERT_TRUE(runStart()) << qPrintable(m_dialogs.join('|'));
     EXPECT_EQ(m_form->StatusPanelText(0), "Offline");
     TConnectionConfig stored;
     ASSERT_TRUE(stored.LoadConnections(m_home.path() + "/Halvo/" + TConnectionConfig::DefaultFileName));
@@ -594,7 +713,7 @@ TEST_F(MainFormSimTest, StartEndsWhenTheServerCannotBeReached)
     m_sim.stop();
     remember(telnetTo(port, "Nobody listening"));
     create();
-    EXPECT_FALSE(m_form->Start());
+    EXPECT_FALSE(runStart());
     EXPECT_EQ(m_dialogs,
               QStringList {QString("Connection not available... Retry?\n"
                                    "Nobody listening: IP 127.0.0.1:%1 (Telnet)")
