@@ -60,8 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(first->Error == !first->ErrorText.isEmpty());
     Check(first->ErrorText.size() <= TDecodedEvent::MaxErrorText);
 
-    for (const TByteRange &range : TEventMessagesGateway::SecretRanges({data, size}))
-        Check(range.Offset >= TEventNdu::HeaderSize && range.Offset + range.Length <= size);
+    // A secret lies in the announced data, never past the NDU. The length
+    // field of a message that carries one is secret too (it would tell the
+    // secret's length); it is named from the codes alone, so a monitor masks
+    // it even before its bytes arrive.
+    constexpr TByteRange LengthField {2, 2};
+    for (const TByteRange &range : TEventMessagesGateway::SecretRanges({data, size})) {
+        const bool lengthField = range.Offset == LengthField.Offset && range.Length == LengthField.Length;
+        Check(lengthField || (range.Offset >= TEventNdu::HeaderSize && range.Offset + range.Length <= size));
+    }
 
     const std::string text(reinterpret_cast<const char *>(data), size);
     Convert([&] { SharedEventDataGateway::StrToSipKey(text); });
