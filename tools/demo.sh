@@ -11,7 +11,9 @@ This starts the simulator (halvo-sim) and drives it with halvo-cli: log in,
 communication test, read the date and time, then a short traffic monitor.
 TXT
 
-trap stop_sim EXIT
+WRONG=$(mktemp)
+echo "not-the-password" >"$WRONG"
+trap 'stop_sim; rm -f "$WRONG"' EXIT
 start_sim "$BUILD" || exit 1
 ADDR=$SIM_ADDR
 sed 's/^/halvo-sim: /' "$SIM_OUT"
@@ -29,4 +31,4 @@ step() { # title, halvo-cli arguments...
 step "Log in, communication test, read the date and time" --verbose datetime
 step "The same as JSON" --json datetime
 step "Three seconds of traffic, decoded; the password is masked" monitor --duration 3
-step "A wrong password" datetime --verbose --password-file /dev/null
+step "A wrong password" datetime --verbose --password-file "$WRONG"
