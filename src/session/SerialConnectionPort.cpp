@@ -56,7 +56,7 @@ void TSerialConnectionPort::Open()
 
 void TSerialConnectionPort::openNow()
 {
-    m_serial = std::make_unique<TTpaProComImpl>();
+    m_serial = NewSerial();
     if (!m_devicePath.isEmpty())
         m_serial->SetDevicePath(m_devicePath);
     m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { fireReceive(std::move(bytes)); };
@@ -77,6 +77,11 @@ void TSerialConnectionPort::openNow()
     // Both lines stay low until the owner raises them.
     SetControlLines(false);
     fireOpened(true);
+}
+
+std::unique_ptr<TTpaProComImpl> TSerialConnectionPort::NewSerial() const
+{
+    return std::make_unique<TTpaProComImpl>();
 }
 
 void TSerialConnectionPort::CancelOpen()

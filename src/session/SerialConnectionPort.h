@@ -35,6 +35,10 @@ public:
     // The device the port opens, or tried to.
     QString DevicePath() const;
 
+protected:
+    // The device driver each open uses; tests give one whose writes fail.
+    virtual std::unique_ptr<TTpaProComImpl> NewSerial() const;
+
 private:
     void openNow();
 

@@ -5,17 +5,11 @@
 #include "jobs/JobNotification.h"
 #include "jobs/StartupTest.h"
 #include "link/CcfpDataLinkLayers.h"
-#include "link/SimpleDataConnection.h"
-#include "transport/LanConnImpl.h"
-#include "transport/TpaProComImpl.h"
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
-#include <QSerialPort>
 #include <algorithm>
 #include <span>
 #include <stdexcept>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSession, "halvo.session")
 
@@ -34,22 +28,6 @@ TServerSession::ModemLine modemLine(TConnectionPort::ModemLine line)
     return TServerSession::ModemLine::DSR;
 }
 
-TServerSession::SerialFailure serialFailure(QSerialPort::SerialPortError error, const QString &device)
-{
-    using Failure = TServerSession::SerialFailure;
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return Failure::NotFound;
-    case QSerialPort::PermissionError: {
-        // Refused although we may use the device: another program holds it.
-        const QByteArray path = QFile::encodeName(device);
-        return ::access(path.constData(), R_OK | W_OK) == 0 ? Failure::Busy : Failure::NotPermitted;
-    }
-    default:
-        return Failure::Other;
-    }
-}
-
 } // namespace
 
 TServerSession::TServerSession(QObject *parent) : QObject(parent)
@@ -59,99 +37,23 @@ TServerSession::TServerSession(QObject *parent) : QObject(parent)
     m_watchdog.setInterval(TelnetWatchdogMs);
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        qCInfo(lcSession) << "Telnet silent for" << m_watchdog.interval() << "ms";
+        qCInfo(lcSession) << "nothing from the port for" << m_watchdog.interval() << "ms";
         emit serverSilent();
     });
 }
 
 TServerSession::~TServerSession()
 {
-    Close();
-}
-
-TServerSession::OpenResult TServerSession::Open(const TConnectionData &connection, const QString &devicePath)
-{
-    Close();
-    m_connection = connection;
-    switch (connection.ConnectionType) {
-    case ConnectionType::NullModemCable:
-        if (!OpenSerial(connection, devicePath))
-            return OpenResult::NotAvailable;
-        SetDTR(true);
-        SetRTS(true);
-        break;
-    case ConnectionType::Telnet:
-        if (!OpenTelnet(connection))
-            return OpenResult::NotAvailable;
-        break;
-    case ConnectionType::Modem:
-    case ConnectionType::Offline:
-        return OpenResult::NotAvailable;
-    }
-    BuildLink();
-    return OpenResult::Opened;
-}
-
-bool TServerSession::OpenSerial(const TConnectionData &connection, const QString &devicePath)
-{
-    CloseSerial();
-    m_connection = connection;
-    m_serial = NewSerialPort();
-    if (!devicePath.isEmpty())
-        m_serial->SetDevicePath(devicePath);
-    m_serial->OnReceive = [this](TVirtualCom *, QByteArray bytes) { receiveBytes(bytes); };
-    m_serial->OnDcdChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::DCD, port->DCD()); };
-    m_serial->OnCtsChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::CTS, port->CTS()); };
-    m_serial->OnDsrChange = [this](TVirtualCom *port) { emit modemLineChanged(ModemLine::DSR, port->DSR()); };
-    m_serialDevice = m_serial->DevicePath();
-    m_serialFailure = SerialFailure::None;
-    if (!m_serial->Open(connection.ComPort, Baud)) {
-        m_serialFailure = serialFailure(m_serial->OpenError(), m_serialDevice);
-        qCInfo(lcSession) << "cannot open" << m_serialDevice << m_serialFailure;
-        m_serial.reset();
-        return false;
-    }
-    m_serial->OnLost = [this](TVirtualCom *) { reportLost(); };
-    m_serial->OnWriteFailed = [this](TVirtualCom *) { writeFailed(); };
-    m_writeFailed = false;
-    return true;
-}
-
-std::unique_ptr<TTpaProComImpl> TServerSession::NewSerialPort() const
-{
-    return std::make_unique<TTpaProComImpl>();
-}
-
-bool TServerSession::OpenTelnet(const TConnectionData &connection)
-{
-    CloseTelnet();
-    m_connection = connection;
-    m_telnet = std::make_unique<TLanConnImpl>();
-    m_telnet->OnReceive = [this](TLanConnImpl *, QByteArray bytes) { receiveBytes(bytes); };
-    if (!m_telnet->Connect(connection.IpAddress, connection.TcpPort)) {
-        qCInfo(lcSession) << "cannot connect to" << connection.IpAddress << connection.TcpPort;
-        m_telnet.reset();
-        return false;
-    }
-    emit telnetStateChanged(true);
-    m_telnet->OnWriteFailed = [this](TLanConnImpl *) { writeFailed(); };
-    m_writeFailed = false;
-    // Set after connecting, so only a later drop reports a loss.
-    m_telnet->OnStateChange = [this](TLanConnImpl *sender) {
-        emit telnetStateChanged(sender->IsConnected());
-        if (!sender->IsConnected())
-            reportLost();
-    };
-    return true;
+    DetachPort();
 }
 
 void TServerSession::AttachPort(TConnectionPort *port)
 {
-    Close();
+    DetachPort();
     m_port = port;
     m_writeFailed = false;
     m_port->OnReceive = [this](QByteArray bytes) { receiveBytes(bytes); };
-    m_port->OnLost = [this] { reportLost(); };
+    m_port->OnLost = [this] { portLost(); };
     m_port->OnModemLine = [this](TConnectionPort::ModemLine line, bool high) {
         emit modemLineChanged(modemLine(line), high);
     };
@@ -159,83 +61,16 @@ void TServerSession::AttachPort(TConnectionPort *port)
 
 void TServerSession::DetachPort()
 {
+    // The link and its jobs write to the port: they go first.
+    FreeLink();
     if (!m_port)
         return;
-    FreeLink();
+    // A loss reported for this port but not yet delivered is dropped.
     ++m_openCount;
     m_port->OnReceive = nullptr;
     m_port->OnLost = nullptr;
     m_port->OnModemLine = nullptr;
     m_port = nullptr;
-}
-
-void TServerSession::Close()
-{
-    FreeLink();
-    DetachPort();
-    if (IsSerialOpen()) {
-        SetDTR(false);
-        SetRTS(false);
-    }
-    CloseSerial();
-    CloseTelnet();
-}
-
-void TServerSession::CloseSerial()
-{
-    if (!m_serial)
-        return;
-    // The link and its jobs write to the port: they go first.
-    FreeLink();
-    // A loss reported for this port but not yet delivered is dropped.
-    ++m_openCount;
-    m_serial->OnLost = nullptr;
-    m_serial->OnWriteFailed = nullptr;
-    m_serial->OnReceive = nullptr;
-    m_serial->OnDcdChange = nullptr;
-    m_serial->OnCtsChange = nullptr;
-    m_serial->OnDsrChange = nullptr;
-    m_serial->Close();
-    m_serial.reset();
-}
-
-void TServerSession::CloseTelnet()
-{
-    if (!m_telnet)
-        return;
-    FreeLink();
-    ++m_openCount;
-    m_telnet->OnStateChange = nullptr;
-    m_telnet->OnWriteFailed = nullptr;
-    if (m_telnet->IsConnected())
-        m_telnet->Disconnect();
-    m_telnet.reset();
-}
-
-bool TServerSession::IsSerialOpen() const
-{
-    return m_serial && m_serial->IsOpen();
-}
-
-bool TServerSession::IsTelnetConnected() const
-{
-    return m_telnet && m_telnet->IsConnected();
-}
-
-void TServerSession::SetDTR(bool high)
-{
-    if (!m_serial)
-        return;
-    m_serial->SetDTR(high);
-    emit outputLineSet(OutputLine::DTR, high);
-}
-
-void TServerSession::SetRTS(bool high)
-{
-    if (!m_serial)
-        return;
-    m_serial->SetRTS(high);
-    emit outputLineSet(OutputLine::RTS, high);
 }
 
 void TServerSession::SetControlLines(bool high)
@@ -249,25 +84,15 @@ void TServerSession::SetControlLines(bool high)
 
 bool TServerSession::ModemLineState(ModemLine line) const
 {
-    if (m_port) {
-        switch (line) {
-        case ModemLine::DCD:
-            return m_port->ModemLineState(TConnectionPort::ModemLine::DCD);
-        case ModemLine::CTS:
-            return m_port->ModemLineState(TConnectionPort::ModemLine::CTS);
-        case ModemLine::DSR:
-            return m_port->ModemLineState(TConnectionPort::ModemLine::DSR);
-        }
-    }
-    if (!IsSerialOpen())
+    if (!m_port)
         return false;
     switch (line) {
     case ModemLine::DCD:
-        return m_serial->DCD();
+        return m_port->ModemLineState(TConnectionPort::ModemLine::DCD);
     case ModemLine::CTS:
-        return m_serial->CTS();
+        return m_port->ModemLineState(TConnectionPort::ModemLine::CTS);
     case ModemLine::DSR:
-        return m_serial->DSR();
+        return m_port->ModemLineState(TConnectionPort::ModemLine::DSR);
     }
     return false;
 }
@@ -279,7 +104,7 @@ void TServerSession::SendBytes(const QByteArray &bytes)
 
 bool TServerSession::IsOpen() const
 {
-    return IsSerialOpen() || IsTelnetConnected() || (m_port && m_port->IsOpen());
+    return m_port && m_port->IsOpen();
 }
 
 QString TServerSession::Description(const TConnectionData &connection)
@@ -352,20 +177,15 @@ void TServerSession::SetTelnetTimers(int keepAliveMs, int watchdogMs)
 void TServerSession::BuildLink()
 {
     FreeLink();
-    resetLogin();
-    m_events = std::make_unique<TCcfpEventMessages>();
-    auto transmitPath
-        = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); };
-    if (m_port) {
-        m_link = m_port->CreateLink(transmitPath, m_linkTiming);
-    } else if (m_telnet) {
-        m_link = std::make_unique<TSimpleDataConnection>();
-        m_link->OnTransmit = transmitPath;
-    } else {
-        // Bound before the link thread starts, which calls it.
-        m_link = std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, m_linkTiming,
-                                                       transmitPath);
+    if (!m_port) {
+        qCWarning(lcSession) << "no port to build a link for";
+        return;
     }
+    m_events = std::make_unique<TCcfpEventMessages>();
+    // Bound before any link thread starts, which calls it.
+    m_link = m_port->CreateLink(
+        [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); },
+        m_linkTiming);
     m_link->OnNdu
         = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
               const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
@@ -376,7 +196,7 @@ void TServerSession::BuildLink()
     TCcfpDataLinkLayers *link = m_link.get();
     const TJobConnection connection {[this, link](TEventNduPtr request) {
                                          if (m_writeFailed)
-                                             throw std::runtime_error("the port failed a write");
+                                             throw std::runtime_error("the port failed a write or went away");
                                          link->SendNdu(std::move(request));
                                      },
                                      &m_events->gateway()};
@@ -387,7 +207,7 @@ void TServerSession::BuildLink()
     connect(m_jobs, &TJobHost::jobFailed, this, &TServerSession::jobFailed);
     connect(m_jobs, &TJobHost::jobProgress, this, &TServerSession::jobProgress);
     connect(m_jobs, &TJobHost::jobFinished, this, &TServerSession::jobFinished);
-    if (m_port ? m_port->NeedsKeepAlive() : bool(m_telnet)) {
+    if (m_port->NeedsKeepAlive()) {
         m_keepAlive.start();
         m_watchdog.start();
     } else {
@@ -429,7 +249,7 @@ void TServerSession::FreeLink()
     m_link->OnProtocolReset = nullptr;
     m_link->OnServerSilent = nullptr;
     m_link->OnFramesRejected = nullptr;
-    finishSerialLink();
+    finishLink();
     // Joins the link thread before the port goes.
     m_link.reset();
     m_events.reset();
@@ -440,26 +260,20 @@ void TServerSession::FreeLink()
 // leaves it stale. The link thread's bytes reach the port through this
 // thread, so the port is served here while it finishes: a bounded wait
 // without an event loop.
-void TServerSession::finishSerialLink()
+void TServerSession::finishLink()
 {
-    const bool attached = m_port && m_port->IsOpen();
-    if (!m_link || !(attached || IsSerialOpen()) || !m_link->Finish())
+    if (!m_link || !m_port || !m_port->IsOpen() || !m_link->Finish())
         return;
     QElapsedTimer clock;
     clock.start();
-    while (!m_link->HasFinished() && (attached ? m_port->IsOpen() : m_serial->IsOpen())) {
+    while (!m_link->HasFinished() && m_port->IsOpen()) {
         const qint64 left = LinkFinishWaitMs - clock.elapsed();
         if (left <= 0) {
             qCInfo(lcSession) << "the link did not finish its exchange in" << LinkFinishWaitMs << "ms";
             break;
         }
-        const int slice = int(std::min<qint64>(left, LinkFinishSliceMs));
-        if (attached) {
-            if (!m_port->Serve(slice))
-                break;
-        } else {
-            m_serial->Serve(slice);
-        }
+        if (!m_port->Serve(int(std::min<qint64>(left, LinkFinishSliceMs))))
+            break;
     }
 }
 
@@ -476,23 +290,15 @@ void TServerSession::receiveBytes(const QByteArray &bytes)
         m_link->InputBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
 }
 
-// The link thread (serial) or the sending thread (Telnet); both ports take
-// writes from any thread.
+// The link thread (framed link) or the sending thread (unframed); ports
+// take writes from any thread.
 void TServerSession::transmit(const std::uint8_t *bytes, int count)
 {
     emit bytesSent(QByteArray(reinterpret_cast<const char *>(bytes), count));
     if (count <= 0)
         return;
-    if (m_port) {
-        if (m_port->Write(bytes, count) < 0)
-            writeFailed();
-    } else if (m_serial) {
-        if (m_serial->Write(bytes, count) != count)
-            writeFailed();
-    } else if (m_telnet && m_telnet->IsConnected()) {
-        if (m_telnet->Write(bytes, count) < 0)
-            writeFailed();
-    }
+    if (m_port && m_port->Write(bytes, count) < 0)
+        writeFailed();
 }
 
 void TServerSession::handleNdu(const QByteArray &ndu, bool sent)
@@ -652,8 +458,16 @@ void TServerSession::reportLost()
         Qt::QueuedConnection);
 }
 
-// Any thread: the link thread, a job thread, or the port's report of a write
-// it had taken from them.
+// A port that went away (the peer closed, the device is gone, a write it
+// had taken failed later) carries nothing more: the jobs' next sends fail at
+// once instead of waiting for confirms.
+void TServerSession::portLost()
+{
+    m_writeFailed = true;
+    reportLost();
+}
+
+// Any thread: the link thread or a job thread.
 void TServerSession::writeFailed()
 {
     if (!m_writeFailed.exchange(true))

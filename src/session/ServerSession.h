@@ -18,41 +18,36 @@ Q_DECLARE_LOGGING_CATEGORY(lcSession)
 class TCcfpDataLinkLayers;
 class TConnectionPort;
 class TJobHost;
-class TLanConnImpl;
-class TTpaProComImpl;
 
-// One connection to the server as the tool drives it: opens the port of a
-// connection record (serial port at 115200 baud or Telnet), builds the event
-// dispatcher, the link in default mode and the job host, carries the bytes
-// both ways, decodes every received NDU, offers it to the running jobs and
-// follows the login handshake. Everything but SendNdu runs on the thread that
-// owns the session (the user-interface thread); no widgets, so the windows
-// and the command line share it.
+// One connection to the server as the tool drives it: carries the port its
+// owner attached, builds the event dispatcher, the port's link and the job
+// host, carries the bytes both ways, decodes every received NDU, offers it
+// to the running jobs and follows the login handshake. What differs between
+// lines (keep-alive, link kind, modem lines) comes from the port. Everything
+// but SendNdu runs on the thread that owns the session (the user-interface
+// thread); no widgets, so the windows and the command line share it.
 //
-// A front end opens, connects to the signals, starts the communication test
-// and answers passwordNeeded with SendPassword; it reads results from the
-// signals only. Received NDUs go first to nduTxRx, then to the running jobs,
-// then to eventReceived and the login signals.
+// The owner (the connection controller) attaches an open port, builds the
+// link, starts the communication test and answers passwordNeeded with
+// SendPassword; it reads results from the signals only. Received NDUs go
+// first to nduTxRx, then to the running jobs, then to eventReceived and the
+// login signals.
 class TServerSession : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int Baud = 115200;
-    // Over Telnet a date and time read request goes out after this much
-    // silence, so a quiet link still shows that the server is there.
+    // On a port that needs a keep-alive (Telnet) a date and time read
+    // request goes out after this much silence, so a quiet link still shows
+    // that the server is there.
     static constexpr int TelnetKeepAliveMs = 3000;
-    // Over Telnet this much silence means the connection is presumably dead
-    // (serverSilent); the serial link reports the same figure itself.
+    // On such a port this much silence means the connection is presumably
+    // dead (serverSilent); the framed serial link reports the same itself.
     static constexpr int TelnetWatchdogMs = 20000;
-    // Freeing a serial link waits at most this long for it to finish the
+    // Freeing a framed link waits at most this long for it to finish the
     // exchange in progress, serving the port meanwhile.
     static constexpr int LinkFinishWaitMs = 1000;
     static constexpr int LinkFinishSliceMs = 10;
 
-    enum class OpenResult { Opened = 0, NotAvailable = 1 };
-    // Why the last serial port did not open.
-    enum class SerialFailure { None, NotFound, Busy, NotPermitted, Other };
-    Q_ENUM(SerialFailure)
     // What the server answered to the password, as the Control family tells.
     enum class LoginOutcome { Accepted, NotAccepted, AllTriesUsed, UnknownStatus };
     Q_ENUM(LoginOutcome)
@@ -63,57 +58,33 @@ public:
     Q_ENUM(OutputLine)
 
     explicit TServerSession(QObject *parent = nullptr);
-    // Frees the link before the port, as a disconnect does.
+    // Frees the link before unbinding the port, as a disconnect does.
     ~TServerSession() override;
 
-    // Closes whatever was open, then opens the connection. A serial
-    // connection opens devicePath when given, otherwise its COM number's
-    // device. Offline and modem connections are not opened here.
-    OpenResult Open(const TConnectionData &connection, const QString &devicePath = {});
-    void Close();
+    // The attached port is open.
     bool IsOpen() const;
-    const TConnectionData &Connection() const { return m_connection; }
     // "COM%d (Null Modem Cable)", "IP %s:%d (Telnet)", ...
     static QString Description(const TConnectionData &connection);
 
-    // The steps of Open one by one, for a front end that dials a modem or
-    // waits between them: the port first, then the link. Opening a port
-    // closes one of the same kind first, and closing a port frees the link
-    // before it.
-    bool OpenSerial(const TConnectionData &connection, const QString &devicePath = {});
-    bool OpenTelnet(const TConnectionData &connection);
-    SerialFailure LastSerialFailure() const { return m_serialFailure; }
-    // The device the last serial port was opened on, or tried on.
-    QString SerialDevicePath() const { return m_serialDevice; }
+    // A port opened by the owner (the connection controller): received
+    // bytes and losses come from it, sent bytes go to it, and it builds the
+    // link. The owner keeps the port and closes it after DetachPort;
+    // attaching detaches the port attached before.
+    void AttachPort(TConnectionPort *port);
+    // Frees the link first and unbinds the port; its loss reported but not
+    // yet delivered is dropped.
+    void DetachPort();
+    bool HasPort() const { return m_port != nullptr; }
+    // The attached port's link; a no-op without a port.
     void BuildLink();
-    // A serial link finishes the exchange in progress first (bounded by
+    // A framed link finishes the exchange in progress first (bounded by
     // LinkFinishWaitMs), so the server is left with nothing unacknowledged;
     // the link thread is joined before this returns.
     void FreeLink();
-    // Free the link first, then the port object; the serial lines are the
-    // caller's to lower before.
-    void CloseSerial();
-    void CloseTelnet();
-    // A port opened by the owner (the connection controller) in place of the
-    // ones the session opens itself: received bytes and losses come from
-    // it, sent bytes go to it, and it builds the link. The owner keeps the
-    // port and closes it after DetachPort; attaching closes what the session
-    // had open.
-    void AttachPort(TConnectionPort *port);
-    // Frees the link first and unbinds the port.
-    void DetachPort();
-    bool HasPort() const { return m_port != nullptr; }
-
     bool HasLink() const { return bool(m_link); }
-    bool HasSerial() const { return bool(m_serial); }
-    bool IsSerialOpen() const;
-    bool HasTelnet() const { return bool(m_telnet); }
-    bool IsTelnetConnected() const;
 
-    // The serial port's modem lines; setting one reports outputLineSet.
-    void SetDTR(bool high);
-    void SetRTS(bool high);
-    // DTR and RTS together, on the attached port.
+    // DTR and RTS together, on the attached port; reported as
+    // outputLineSet. Ignored for a port without them.
     void SetControlLines(bool high);
     bool ModemLineState(ModemLine line) const;
     // Any thread: raw bytes to the open port, outside the link (modem
@@ -148,8 +119,8 @@ public:
     const TEventMessagesGateway &Gateway() const;
 
     // The jobs of the current link; null while none is open. Every job is
-    // cancelled and joined before the link and dispatcher go (Close, Open,
-    // destruction), so none outlives what it uses. Its notifications arrive
+    // cancelled and joined before the link and dispatcher go (FreeLink,
+    // DetachPort, destruction), so none outlives what it uses. Its notifications arrive
     // as jobNotification.
     TJobHost *Jobs() const { return m_jobs; }
     // Starts the communication test (the date and time read repeated every
@@ -160,9 +131,9 @@ public:
     bool StartCommunicationTest();
     bool IsCommunicationTestRunning() const;
 
-    // Tests shorten the Telnet keep-alive and watchdog.
+    // Tests shorten the keep-alive and watchdog of a port that needs them.
     void SetTelnetTimers(int keepAliveMs, int watchdogMs);
-    // The serial link's protocol times, for the links built from now on;
+    // The framed link's protocol times, for the links built from now on;
     // tests shorten them.
     void SetSerialLinkTiming(const TCcfpDefaultModeLayer::Timing &timing) { m_linkTiming = timing; }
     // The serial link's server rejected the last frame sent (and goes on
@@ -173,7 +144,7 @@ signals:
     // Every NDU sent or received (event code onward), in the link's order.
     void nduTxRx(const QByteArray &ndu, bool sent);
     // Every received NDU decoded, before the login signals it leads to; the
-    // record is shared by all receivers. Receivers must not Close the session
+    // record is shared by all receivers. Receivers must not detach the port
     // directly (the link is calling them); they queue it.
     void eventReceived(std::shared_ptr<const TDecodedEvent> event, const QByteArray &ndu);
     // The server asks for the password.
@@ -181,19 +152,20 @@ signals:
     void loginResult(TServerSession::LoginOutcome outcome, int status);
     // The port went away under an open session (Telnet peer closed, serial
     // device gone, a write the port could not put out). Once per opening;
-    // queued, so receivers may Close.
+    // queued, so receivers may detach and close the port.
     void connectionLost();
-    // The server went silent: nothing came from the Telnet server for
-    // TelnetWatchdogMs, or the serial link had no answer for as long. The
-    // session stays open; reconnecting (Open again) or giving up is the
-    // front end's. Receivers may Close.
+    // The server went silent: nothing came over a kept-alive port for
+    // TelnetWatchdogMs, or the framed link had no answer for as long. The
+    // session stays open; reconnecting or giving up is the owner's.
+    // Receivers may detach the port.
     void serverSilent();
     // The serial link's server has rejected a frame for the jobs' wait and
     // goes on rejecting it. The link keeps trying. Queued.
     void framesRejected();
 
     // A job's notification (JobNotification numbers and codes), on this
-    // thread in the order the jobs posted them. Receivers may Close.
+    // thread in the order the jobs posted them. Receivers may detach the
+    // port.
     void jobNotification(int number, int code, int value);
     // The job host's, relayed (TJobKind values): a job queued behind another
     // awaiting the same confirms, a job gone after its last notification,
@@ -206,7 +178,7 @@ signals:
     void jobFinished(int kind, const TJobResult &result);
     // The communication test ended with a TStartupTest::Status: Answered,
     // PasswordTriesUsed, or NoAnswer when it failed. Emitted before its
-    // jobNotification; receivers may Close.
+    // jobNotification; receivers may detach the port.
     // A communication test started (by the front end or after a re-login).
     void communicationTestStarted();
     void communicationTestEnded(int status);
@@ -218,15 +190,10 @@ signals:
     void bytesReceived(const QByteArray &bytes);
     void modemLineChanged(TServerSession::ModemLine line, bool high);
     void outputLineSet(TServerSession::OutputLine line, bool high);
-    // The serial link's mode (TCcfpDataLinkLayers::LinkMode) and the
+    // The framed link's mode (TCcfpDataLinkLayers::LinkMode) and the
     // server's protocol reset.
     void linkModeChanged(int mode);
     void protocolReset();
-    void telnetStateChanged(bool connected);
-
-protected:
-    // The serial port OpenSerial opens; tests give one whose writes fail.
-    virtual std::unique_ptr<TTpaProComImpl> NewSerialPort() const;
 
 private:
     void receiveBytes(const QByteArray &bytes);
@@ -243,13 +210,9 @@ private:
     // Emits the link's report on a later turn of the loop, unless the link
     // was freed in between.
     void reportQueued(void (TServerSession::*signal)());
-    void finishSerialLink();
+    void finishLink();
+    void portLost();
 
-    TConnectionData m_connection;
-    std::unique_ptr<TTpaProComImpl> m_serial;
-    SerialFailure m_serialFailure = SerialFailure::None;
-    QString m_serialDevice;
-    std::unique_ptr<TLanConnImpl> m_telnet;
     TConnectionPort *m_port = nullptr;
     std::unique_ptr<TCcfpEventMessages> m_events;
     std::unique_ptr<TCcfpDataLinkLayers> m_link;
@@ -267,13 +230,13 @@ private:
     Login m_login = Login::Unknown;
     // Passwords sent whose confirm has not come yet.
     int m_passwordsUnanswered = 0;
-    // Counts the closes of a port, so a loss reported late is not taken for
-    // the next connection's.
+    // Counts the ports detached, so a loss reported late is not taken for
+    // the next port's.
     std::atomic<unsigned> m_openCount {0};
     // The opening whose loss was reported already.
     std::atomic<unsigned> m_lostReported {~0u};
-    // Any thread: a write to the open port failed; the jobs' sends fail from
-    // then on instead of waiting for confirms that cannot come.
+    // Any thread: a write to the port failed or the port went away; the
+    // jobs' sends fail from then on instead of waiting for confirms that cannot come.
     std::atomic<bool> m_writeFailed {false};
     // Counts the links freed, so a link's late report is not taken for the
     // next link's.

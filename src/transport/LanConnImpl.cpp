@@ -50,21 +50,6 @@ TLanConnImpl::~TLanConnImpl()
     m_socket->disconnect(this);
 }
 
-bool TLanConnImpl::Connect(const QString &host, std::uint16_t port)
-{
-    Disconnect();
-    resetTelnet();
-    m_socket->connectToHost(host, port);
-    if (!m_socket->waitForConnected(m_connectTimeoutMs)) {
-        qCInfo(lcTelnet) << "connect to" << host << port << "failed:" << m_socket->errorString();
-        m_socket->abort();
-        return false;
-    }
-    m_connected = true;
-    m_writeFailed = false;
-    return true;
-}
-
 void TLanConnImpl::ConnectAsync(const QString &host, std::uint16_t port)
 {
     CancelConnect();
@@ -109,6 +94,7 @@ void TLanConnImpl::connectEnded(bool connected)
     m_connectTimer.stop();
     if (connected) {
         m_connected = true;
+        m_writeFailed = false;
     } else {
         qCInfo(lcTelnet) << "connect failed:" << m_socket->errorString();
         m_socket->abort();

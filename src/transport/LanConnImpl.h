@@ -42,8 +42,6 @@ public:
     explicit TLanConnImpl(QObject *parent = nullptr);
     ~TLanConnImpl() override;
 
-    // Blocks for up to the connect time-out.
-    bool Connect(const QString &host, std::uint16_t port);
     // Starts connecting and returns at once. OnConnectDone tells the outcome
     // on this object's thread, never from inside ConnectAsync, at the latest
     // after the connect time-out.
@@ -59,7 +57,7 @@ public:
     // Returns count, or -1 when the bytes cannot go out. From a thread other
     // than the owner's the bytes are handed to the owner, in order; a write
     // that fails there fires OnWriteFailed. After a failed write every Write
-    // returns -1 until the next Connect.
+    // returns -1 until the next connect.
     int Write(const std::uint8_t *bytes, int count);
 
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }

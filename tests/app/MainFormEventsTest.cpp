@@ -2,6 +2,7 @@
 // through the session's receive path.
 #include "AppTestSupport.h"
 #include "ByteList.h"
+#include "FakeConnectionPort.h"
 #include "app/MainForm.h"
 #include "widgets/EnterPasswordForm.h"
 
@@ -21,14 +22,23 @@ protected:
     // A password confirm counts only as the answer to a password sent.
     void sendPassword()
     {
-        if (!m_form->Session().HasLink())
+        if (!m_form->Session().HasLink()) {
+            // An open line under the window's session, so the password has
+            // a link to go out on.
+            m_port.Open();
+            m_port.finishOpen(true);
+            m_form->Session().AttachPort(&m_port);
             m_form->Session().BuildLink();
+        }
         m_form->Session().SendPassword("pw");
     }
     QStringList trace() const { return m_form->TraceText().split('\n', Qt::SkipEmptyParts); }
     TEnterPasswordForm *passwordForm() const { return m_form->findChild<TEnterPasswordForm *>(); }
 
     TempDataHome m_home;
+    QStringList m_portLog;
+    // Declared before the window, whose session must let go of it first.
+    FakeConnectionPort m_port {m_portLog, false};
     std::unique_ptr<TMainForm> m_form;
 };
 

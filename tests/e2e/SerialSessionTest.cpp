@@ -1,7 +1,9 @@
 // A server session over a pseudo-terminal to halvo-sim: what the serial link
 // reports to the front ends when the server hangs or rejects every frame.
 #include "EventLoopTest.h"
+#include "PortOnSession.h"
 #include "SimProcess.h"
+#include "session/SerialConnectionPort.h"
 #include "session/ServerSession.h"
 
 #include <memory>
@@ -17,6 +19,7 @@ protected:
     void TearDown() override
     {
         session.reset();
+        port.reset();
         sim.stop();
         EventLoopTest::TearDown();
     }
@@ -26,6 +29,9 @@ protected:
         const QString device = sim.startSerial(QStringList {"--password", Password} + simArguments);
         if (device.isEmpty())
             return false;
+        // A session from before lets go of its port first.
+        session.reset();
+        port = std::make_unique<TSerialConnectionPort>(1, false, device);
         session = std::make_unique<TServerSession>();
         TCcfpDefaultModeLayer::Timing timing;
         timing.SilenceReportMs = SilenceMs;
@@ -43,15 +49,14 @@ protected:
                          [this](TServerSession::LoginOutcome outcome, int) {
                              loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
                          });
-        TConnectionData connection;
-        connection.Name = QStringLiteral("sim");
-        connection.ConnectionType = ConnectionType::NullModemCable;
-        return session->Open(connection, device) == TServerSession::OpenResult::Opened;
+        return openOnSession(*session, *port);
     }
 
     static constexpr const char *Password = "pw-1234";
 
     SimProcess sim;
+    // Declared before the session, which must let go of it first.
+    std::unique_ptr<TSerialConnectionPort> port;
     std::unique_ptr<TServerSession> session;
     int sentCount = 0;
     int receivedCount = 0;
@@ -92,7 +97,7 @@ TEST_F(SerialSessionTest, HungServerIsReportedSilentUnlessItAnswersAgainInTime)
             ASSERT_TRUE(waitFor([this] { return silent > 0; }, 4 * SilenceMs));
             // Once per silence, and the port is still open.
             pump(SilenceMs);
-            EXPECT_TRUE(session->IsSerialOpen());
+            EXPECT_TRUE(session->IsOpen());
         }
         EXPECT_EQ(silent, c.reports);
         EXPECT_EQ(lost, 0);

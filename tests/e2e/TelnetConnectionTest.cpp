@@ -1,6 +1,7 @@
 #include "link/SimpleDataConnection.h"
 #include "transport/LanConnImpl.h"
 
+#include "ConnectClient.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 #include "StuckListener.h"
@@ -75,7 +76,7 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
     const QString recordFile = dir.filePath("record.txt");
     const quint16 port = sim.startTcp({"--echo", "--record", recordFile});
     ASSERT_NE(port, 0) << sim.errors().toStdString();
-    ASSERT_TRUE(conn->Connect("127.0.0.1", port));
+    ASSERT_TRUE(connectClient(*conn, "127.0.0.1", port));
     QString simErrors;
     ASSERT_TRUE(waitFor([&] {
         simErrors += sim.errors();
@@ -128,7 +129,7 @@ TEST_F(TelnetConnectionTest, ScriptedNdusWaitForTheClientAndFollowTheLoginReques
     script.close();
     const quint16 port = sim.startTcp({"--script", script.fileName()});
     ASSERT_NE(port, 0) << sim.errors().toStdString();
-    ASSERT_TRUE(conn->Connect("127.0.0.1", port));
+    ASSERT_TRUE(connectClient(*conn, "127.0.0.1", port));
     ASSERT_TRUE(waitFor([&] { return received.size() == 3; })) << received.size();
     EXPECT_EQ(received,
               (QByteArrayList {QByteArray::fromHex("20240000"), QByteArray::fromHex("7F010200FFFF"),
@@ -141,7 +142,7 @@ TEST_F(TelnetConnectionTest, ConnectGivesUpAfterFiveSecondsWithoutHandshake)
     ASSERT_NE(listener.port(), 0);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(conn->Connect("127.0.0.1", listener.port()));
+    EXPECT_FALSE(connectClient(*conn, "127.0.0.1", listener.port()));
     EXPECT_GE(timer.elapsed(), TLanConnImpl::ConnectTimeoutMs - 100);
     EXPECT_FALSE(conn->IsConnected());
     EXPECT_EQ(stateChanges, 0);

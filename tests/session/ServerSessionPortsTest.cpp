@@ -1,10 +1,13 @@
-// The session's steps one by one, as the main window takes them, against
-// halvo-sim: the raw bytes both ways, the modem lines the window drives, a
-// receive path diverted to a dialer, and the link freed before its port.
+// The session on the real ports, step by step as the connection controller
+// takes them, against halvo-sim: the raw bytes both ways, the control lines,
+// a receive path diverted to a dialer, and the link freed before its port.
 #include "ByteList.h"
 #include "EventLoopTest.h"
+#include "PortOnSession.h"
 #include "SimProcess.h"
+#include "session/SerialConnectionPort.h"
 #include "session/ServerSession.h"
+#include "session/TelnetConnectionPort.h"
 
 #include <vector>
 
@@ -35,14 +38,14 @@ protected:
                                  QByteArray(line == TServerSession::OutputLine::DTR ? "DTR " : "RTS ")
                                  + (high ? "high" : "low"));
                          });
-        QObject::connect(
-            m_session.get(), &TServerSession::telnetStateChanged, m_session.get(),
-            [this](bool connected) { m_log.push_back(connected ? "telnet up" : "telnet down"); });
+        QObject::connect(m_session.get(), &TServerSession::connectionLost, m_session.get(),
+                         [this] { m_log.push_back("lost"); });
     }
 
     void TearDown() override
     {
         m_session.reset();
+        m_port.reset();
         m_sim.stop();
         EventLoopTest::TearDown();
     }
@@ -57,6 +60,8 @@ protected:
     }
 
     SimProcess m_sim;
+    // Declared before the session, which must let go of it first.
+    std::unique_ptr<TConnectionPort> m_port;
     std::unique_ptr<TServerSession> m_session;
     std::vector<QByteArray> m_log;
     QByteArray m_received;
@@ -66,13 +71,13 @@ TEST_F(ServerSessionPortsTest, TelnetBytesAreSignalledBothWaysBeforeTheirNdus)
 {
     const quint16 port = m_sim.startTcp();
     ASSERT_NE(port, 0);
-    TConnectionData telnet;
-    telnet.ConnectionType = ConnectionType::Telnet;
-    telnet.IpAddress = "127.0.0.1";
-    telnet.TcpPort = port;
-    ASSERT_TRUE(m_session->OpenTelnet(telnet));
-    EXPECT_TRUE(logged("telnet up"));
+    m_port = std::make_unique<TTelnetConnectionPort>("127.0.0.1", port);
+    ASSERT_TRUE(openPort(*m_port, [this] { m_session->AttachPort(m_port.get()); }));
+    EXPECT_TRUE(m_session->IsOpen());
     EXPECT_FALSE(m_session->HasLink());
+    // A socket has no control lines: nothing to report.
+    m_session->SetControlLines(true);
+    EXPECT_FALSE(logged("DTR high"));
     m_session->BuildLink();
     ASSERT_TRUE(m_session->HasLink());
 
@@ -85,28 +90,30 @@ TEST_F(ServerSessionPortsTest, TelnetBytesAreSignalledBothWaysBeforeTheirNdus)
     EXPECT_TRUE(logged("tx " + bytes({0x20, 0x25, 0x06, 0x00, 'h', 'a', 'l', 'v', 'o', 0x00}).toHex()));
     EXPECT_LT(position("ndu tx 2025"), position("ndu rx 2023"));
 
-    m_session->CloseTelnet();
+    m_session->DetachPort();
     EXPECT_FALSE(m_session->HasLink());
-    EXPECT_FALSE(m_session->HasTelnet());
-    // Closing on purpose reports no state change.
-    EXPECT_FALSE(logged("telnet down"));
+    EXPECT_FALSE(m_session->HasPort());
+    EXPECT_FALSE(m_session->IsOpen());
+    m_port->Close();
+    // Closing on purpose reports no loss.
+    pump(200);
+    EXPECT_FALSE(logged("lost"));
 }
 
 TEST_F(ServerSessionPortsTest, SerialLinesAndDivertedReceivePath)
 {
     const QString device = m_sim.startSerial();
     ASSERT_FALSE(device.isEmpty());
-    TConnectionData serial;
-    serial.ConnectionType = ConnectionType::NullModemCable;
-    ASSERT_TRUE(m_session->OpenSerial(serial, device));
-    m_session->SetDTR(true);
-    m_session->SetRTS(false);
-    EXPECT_EQ(std::vector<QByteArray>(m_log.begin(), m_log.end()),
-              (std::vector<QByteArray> {"DTR high", "RTS low"}));
-
+    m_port = std::make_unique<TSerialConnectionPort>(1, false, device);
     // While diverted, the link gets nothing: the default mode server's
     // frames arrive as bytes only.
-    m_session->SetReceiveDiverted(true);
+    ASSERT_TRUE(openPort(*m_port, [this] {
+        m_session->AttachPort(m_port.get());
+        m_session->SetReceiveDiverted(true);
+        m_session->SetControlLines(true);
+    }));
+    EXPECT_EQ(std::vector<QByteArray>(m_log.begin(), m_log.end()),
+              (std::vector<QByteArray> {"DTR high", "RTS high"}));
     m_session->BuildLink();
     ASSERT_TRUE(waitFor([this] { return !m_received.isEmpty(); }));
     pump(300);
@@ -119,9 +126,20 @@ TEST_F(ServerSessionPortsTest, SerialLinesAndDivertedReceivePath)
     m_session->SendBytes("AT\r");
     EXPECT_TRUE(logged("tx " + QByteArray("AT\r").toHex()));
 
-    m_session->CloseSerial();
+    m_log.clear();
+    m_session->SetControlLines(false);
+    EXPECT_EQ(std::vector<QByteArray>(m_log.begin(), m_log.end()),
+              (std::vector<QByteArray> {"DTR low", "RTS low"}));
+
+    m_session->DetachPort();
     EXPECT_FALSE(m_session->HasLink());
-    EXPECT_FALSE(m_session->HasSerial());
+    EXPECT_FALSE(m_session->HasPort());
+    // Detached: the port's lines are no longer the session's to drive.
+    m_log.clear();
+    m_session->SetControlLines(true);
+    EXPECT_TRUE(std::none_of(m_log.begin(), m_log.end(),
+                             [](const QByteArray &line) { return line.startsWith("DTR"); }));
+    m_port->Close();
 }
 
 TEST_F(ServerSessionPortsTest, ReceivedNduWithoutLinkIsStillDecoded)

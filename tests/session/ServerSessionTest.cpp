@@ -3,11 +3,14 @@
 // watchdog and a serial device that goes away.
 #include "session/ServerSession.h"
 #include "EventLoopTest.h"
+#include "PortOnSession.h"
 #include "SimProcess.h"
 #include "events/MessageFamily.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobNotification.h"
 #include "jobs/StartupTest.h"
+#include "session/SerialConnectionPort.h"
+#include "session/TelnetConnectionPort.h"
 #include "transport/TpaProComImpl.h"
 
 #include <atomic>
@@ -32,13 +35,14 @@ private:
     std::atomic<bool> &m_fail;
 };
 
-class FailingWriteSession : public TServerSession
+class FailingSerialConnectionPort : public TSerialConnectionPort
 {
 public:
+    using TSerialConnectionPort::TSerialConnectionPort;
     std::atomic<bool> failWrites {false};
 
 protected:
-    std::unique_ptr<TTpaProComImpl> NewSerialPort() const override
+    std::unique_ptr<TTpaProComImpl> NewSerial() const override
     {
         return std::make_unique<FailingPort>(const_cast<std::atomic<bool> &>(failWrites));
     }
@@ -78,7 +82,7 @@ protected:
     void SetUp() override
     {
         EventLoopTest::SetUp();
-        m_session = std::make_unique<FailingWriteSession>();
+        m_session = std::make_unique<TServerSession>();
         QObject::connect(m_session.get(), &TServerSession::passwordNeeded, m_session.get(),
                          [this] { m_session->SendPassword("halvo"); });
         QObject::connect(m_session.get(), &TServerSession::communicationTestEnded, m_session.get(),
@@ -115,6 +119,7 @@ protected:
     void TearDown() override
     {
         m_session.reset();
+        m_port.reset();
         m_sim.stop();
         EventLoopTest::TearDown();
     }
@@ -124,11 +129,34 @@ protected:
         const quint16 port = m_sim.startTcp(simArguments);
         if (port == 0)
             return false;
-        TConnectionData telnet;
-        telnet.ConnectionType = ConnectionType::Telnet;
-        telnet.IpAddress = "127.0.0.1";
-        telnet.TcpPort = port;
-        return m_session->Open(telnet) == TServerSession::OpenResult::Opened;
+        return openOn(std::make_unique<TTelnetConnectionPort>("127.0.0.1", port));
+    }
+
+    // The simulator on a pseudo-terminal, the session on a serial port to it
+    // whose writes fail when told.
+    FailingSerialConnectionPort *openSerial(const QStringList &simArguments = {})
+    {
+        const QString device = m_sim.startSerial(simArguments);
+        if (device.isEmpty())
+            return nullptr;
+        auto port = std::make_unique<FailingSerialConnectionPort>(1, false, device);
+        FailingSerialConnectionPort *serial = port.get();
+        return openOn(std::move(port)) ? serial : nullptr;
+    }
+
+    bool openOn(std::unique_ptr<TConnectionPort> port)
+    {
+        closePort();
+        m_port = std::move(port);
+        return openOnSession(*m_session, *m_port);
+    }
+
+    // As the connection controller closes: the session lets go first.
+    void closePort()
+    {
+        m_session->DetachPort();
+        if (m_port)
+            m_port->Close();
     }
 
     bool logged(const QString &line) const { return std::count(m_log.begin(), m_log.end(), line) > 0; }
@@ -138,7 +166,9 @@ protected:
     }
 
     SimProcess m_sim;
-    std::unique_ptr<FailingWriteSession> m_session;
+    // Declared before the session, which must let go of it first.
+    std::unique_ptr<TConnectionPort> m_port;
+    std::unique_ptr<TServerSession> m_session;
     std::vector<QString> m_log;
     // The job host's relays, with the notifications among them.
     std::vector<QString> m_jobLog;
@@ -168,7 +198,7 @@ TEST_F(ServerSessionTest, ClosingCancelsAndJoinsTheRunningJobs)
     // Never answers: the test would resend for ever.
     ASSERT_TRUE(openTelnet({"--mute-after", "0"}));
     ASSERT_TRUE(m_session->StartCommunicationTest());
-    m_session->Close();
+    closePort();
     EXPECT_EQ(m_session->Jobs(), nullptr);
     EXPECT_FALSE(m_session->IsCommunicationTestRunning());
     pump(200);
@@ -180,7 +210,7 @@ TEST_F(ServerSessionTest, ReceiverMayCloseTheSessionWhenTheTestEnds)
 {
     ASSERT_TRUE(openTelnet());
     QObject::connect(m_session.get(), &TServerSession::communicationTestEnded, m_session.get(),
-                     [this] { m_session->Close(); });
+                     [this] { closePort(); });
     ASSERT_TRUE(m_session->StartCommunicationTest());
     ASSERT_TRUE(waitFor([&] { return logged("test 0"); }));
     pump(100);
@@ -196,7 +226,7 @@ TEST_F(ServerSessionTest, TelnetWatchdogFiresOnlyAfterSilence)
     ASSERT_TRUE(openTelnet());
     pump(1200);
     EXPECT_FALSE(logged("silent"));
-    m_session->Close();
+    closePort();
 
     // Asks for the password, then answers nothing.
     m_sim.stop();
@@ -210,16 +240,12 @@ TEST_F(ServerSessionTest, TelnetWatchdogFiresOnlyAfterSilence)
 TEST_F(ServerSessionTest, SerialDeviceThatGoesAwayIsAConnectionLoss)
 {
     // The simulator exits after the first NDU it receives.
-    const QString device = m_sim.startSerial({"--exit-after", "1"});
-    ASSERT_FALSE(device.isEmpty());
-    TConnectionData serial;
-    serial.ConnectionType = ConnectionType::NullModemCable;
-    ASSERT_EQ(m_session->Open(serial, device), TServerSession::OpenResult::Opened);
+    ASSERT_NE(openSerial({"--exit-after", "1"}), nullptr);
     ASSERT_TRUE(m_session->StartCommunicationTest());
     ASSERT_TRUE(waitFor([&] { return logged("lost"); }, 5000));
     EXPECT_FALSE(m_session->IsOpen());
     // A loss reported for a connection already closed stays unreported.
-    m_session->Close();
+    closePort();
     pump(100);
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "lost"), 1);
 }
@@ -249,18 +275,15 @@ TEST_F(ServerSessionTest, JobHostsQueueEndAndFailureAreRelayed)
 
 TEST_F(ServerSessionTest, FailedWriteFromTheLinkThreadIsAConnectionLoss)
 {
-    const QString device = m_sim.startSerial();
-    ASSERT_FALSE(device.isEmpty());
-    TConnectionData serial;
-    serial.ConnectionType = ConnectionType::NullModemCable;
-    ASSERT_EQ(m_session->Open(serial, device), TServerSession::OpenResult::Opened);
+    FailingSerialConnectionPort *serial = openSerial();
+    ASSERT_NE(serial, nullptr);
     ASSERT_TRUE(m_session->StartCommunicationTest());
     ASSERT_TRUE(waitFor([&] { return logged("test 0"); }));
     EXPECT_FALSE(logged("lost"));
 
     // The link thread keeps polling; its writes are handed to the port, which
     // now fails them after Write has returned.
-    m_session->failWrites = true;
+    serial->failWrites = true;
     ASSERT_TRUE(waitFor([&] { return logged("lost"); }));
     pump(200);
     EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "lost"), 1) << "once for the connection";
@@ -268,8 +291,8 @@ TEST_F(ServerSessionTest, FailedWriteFromTheLinkThreadIsAConnectionLoss)
     // A job started now learns at its first send, not after a confirm wait.
     ASSERT_TRUE(m_session->StartCommunicationTest());
     ASSERT_TRUE(waitFor([&] { return logged("test 1"); }));
-    EXPECT_TRUE(jobLogged(
-        QStringLiteral("failed %1 send failed: the port failed a write").arg(int(TJobKind::StartupTest))));
+    EXPECT_TRUE(jobLogged(QStringLiteral("failed %1 send failed: the port failed a write or went away")
+                              .arg(int(TJobKind::StartupTest))));
 }
 
 } // namespace

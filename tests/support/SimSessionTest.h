@@ -1,10 +1,12 @@
 #pragma once
 
 #include "EventLoopTest.h"
+#include "PortOnSession.h"
 #include "SimProcess.h"
 #include "TestTimings.h"
 #include "jobs/JobHost.h"
 #include "session/ServerSession.h"
+#include "session/TelnetConnectionPort.h"
 
 #include <QStringList>
 
@@ -25,8 +27,10 @@ protected:
 
     void TearDown() override
     {
-        // The session cancels and joins its jobs before the link goes.
+        // The session cancels and joins its jobs before the link goes, and
+        // lets go of the port before it closes.
         session.reset();
+        port.reset();
         sim.stop();
         EventLoopTest::TearDown();
     }
@@ -34,9 +38,12 @@ protected:
     // Starts the simulator with the arguments and opens the session on it.
     bool connectToSim(const QStringList &simArguments)
     {
-        const quint16 port = sim.startTcp(simArguments);
-        if (port == 0)
+        const quint16 tcpPort = sim.startTcp(simArguments);
+        if (tcpPort == 0)
             return false;
+        // A session from before lets go of its port first.
+        session.reset();
+        port = std::make_unique<TTelnetConnectionPort>(QStringLiteral("127.0.0.1"), tcpPort);
         session = std::make_unique<TServerSession>();
         // Neither the keep-alive nor the watchdog may add requests of their own.
         session->SetTelnetTimers(NoTimerMs, NoTimerMs);
@@ -47,12 +54,7 @@ protected:
                          [this](int number, int code, int value) {
                              notifications.push_back({number, code, value});
                          });
-        TConnectionData connection;
-        connection.Name = QStringLiteral("sim");
-        connection.ConnectionType = ConnectionType::Telnet;
-        connection.IpAddress = QStringLiteral("127.0.0.1");
-        connection.TcpPort = port;
-        return session->Open(connection) == TServerSession::OpenResult::Opened;
+        return openOnSession(*session, *port);
     }
 
     // Connects and logs in: the server serves nothing else before.
@@ -82,6 +84,8 @@ protected:
     static constexpr const char *LoginPassword = "pw-1234";
 
     SimProcess sim;
+    // Declared before the session, which must let go of it first.
+    std::unique_ptr<TTelnetConnectionPort> port;
     std::unique_ptr<TServerSession> session;
     QList<QByteArray> sent;
     QList<QByteArray> received;

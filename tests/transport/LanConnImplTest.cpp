@@ -1,6 +1,7 @@
 #include "transport/LanConnImpl.h"
 
 #include "ByteList.h"
+#include "ConnectClient.h"
 #include "EventLoopTest.h"
 #include "StuckListener.h"
 
@@ -40,7 +41,7 @@ protected:
     // Connects the client and returns the server's end of the connection.
     QTcpSocket *connectClient()
     {
-        if (!conn->Connect("127.0.0.1", server->serverPort()))
+        if (!::connectClient(*conn, "127.0.0.1", server->serverPort()))
             return nullptr;
         if (!waitFor([this] { return server->hasPendingConnections(); }))
             return nullptr;
@@ -209,7 +210,7 @@ TEST_F(LanConnImplTest, DisconnectAndFailedConnects)
     // Nobody listens on a closed server's port.
     const quint16 port = server->serverPort();
     server->close();
-    EXPECT_FALSE(conn->Connect("127.0.0.1", port));
+    EXPECT_FALSE(::connectClient(*conn, "127.0.0.1", port));
     EXPECT_FALSE(conn->IsConnected());
     EXPECT_TRUE(conn->Disconnect());
 
