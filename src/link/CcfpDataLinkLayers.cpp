@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-Q_LOGGING_CATEGORY(lcDataLink, "halvo.link.datalink", QtInfoMsg)
-
 namespace {
 constexpr const char *Module = "Std_Units/Ccfp/Protocols/CcfpDataLinkLayers";
 } // namespace
@@ -28,12 +26,13 @@ TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, TransmitEvent onT
 
 TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaultModeLayer::Timing &timing,
                                          TransmitEvent onTransmit, QObject *parent)
-    : QObject(parent),
-      OnTransmit(std::move(onTransmit)),
+    : TDataLink(parent),
       m_timing(timing),
       m_commandLayer(std::make_unique<TCcfpCommandModeLayer>()),
       m_dumpLayer(std::make_unique<TCcfpDumpModeLayer>())
 {
+    // Before the link thread starts, which reads it.
+    OnTransmit = std::move(onTransmit);
     if (initialMode != DefaultMode && initialMode != CommandMode)
         internalError(Module, "initial mode must be default or command mode");
     m_commandLayer->OnText = [this](TCcfpCommandModeLayer *, const QByteArray &text, bool lineComplete) {
@@ -48,8 +47,6 @@ TCcfpDataLinkLayers::TCcfpDataLinkLayers(LinkMode initialMode, const TCcfpDefaul
         m_defaultLayers.push_back(std::make_unique<TCcfpDefaultModeLayer>(m_timing));
     m_defaultLayer = m_defaultLayers.back().get();
 }
-
-TCcfpDataLinkLayers::TCcfpDataLinkLayers(NoLayers, QObject *parent) : QObject(parent) { }
 
 TCcfpDataLinkLayers::~TCcfpDataLinkLayers()
 {
@@ -233,43 +230,4 @@ bool TCcfpDataLinkLayers::IsRejectingFrames() const
 {
     const TCcfpDefaultModeLayer *layer = m_defaultLayer.load();
     return layer && layer->IsRejectingFrames();
-}
-
-void TCcfpDataLinkLayers::fireNotice(const NoticeEvent &event)
-{
-    if (!event)
-        return;
-    try {
-        event(this);
-    } catch (...) {
-        qCWarning(lcDataLink) << "exception from a link notice receiver discarded";
-    }
-}
-
-void TCcfpDataLinkLayers::fireTransmit(const std::uint8_t *bytes, int count)
-{
-    if (!OnTransmit)
-        return;
-    try {
-        OnTransmit(this, bytes, count);
-    } catch (...) {
-        qCWarning(lcDataLink) << "exception from the transmit receiver discarded";
-    }
-}
-
-void TCcfpDataLinkLayers::fireNdu(TNduBufferPtr ndu, Direction direction)
-{
-    // Without a receiver the buffer is released here.
-    if (!OnNdu)
-        return;
-    try {
-        OnNdu(this, std::move(ndu), direction);
-    } catch (...) {
-        qCWarning(lcDataLink) << "exception from the NDU receiver discarded";
-    }
-}
-
-void TCcfpDataLinkLayers::internalError(const char *module, const char *what)
-{
-    throw std::logic_error(std::string("Assertion failed in ") + module + ": " + what);
 }

@@ -3,6 +3,7 @@
 #include "link/CcfpCommandModeLayer.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/CcfpDumpModeLayer.h"
+#include "link/DataLink.h"
 #include "link/EventNdu.h"
 #include "link/NduBuffer.h"
 
@@ -17,23 +18,19 @@
 #include <memory>
 #include <vector>
 
-Q_DECLARE_LOGGING_CATEGORY(lcDataLink)
-
-// The serial link: the one object the rest of the tool exchanges NDUs with.
-// It owns a layer per link mode, routes received bytes to the layer of the
+// The serial link: it owns a layer per link mode, routes received bytes to the layer of the
 // current mode, filters the server's in-band escapes (DLE SOH x: protocol
 // reset, DLE EOT x: back to the previous mode) and switches modes.
 //
 // Lives on the user-interface thread: InputBytes, SetMode and every event but
 // OnTransmit run there. SendNdu may be called from any thread; OnTransmit runs
 // on the link thread.
-class TCcfpDataLinkLayers : public QObject
+class TCcfpDataLinkLayers : public TDataLink
 {
     Q_OBJECT
 
 public:
     enum LinkMode : std::uint8_t { DefaultMode = 0, CommandMode = 1, DumpMode = 2 };
-    using Direction = TCcfpDefaultModeLayer::Direction;
 
     // The server's in-band escapes: DLE SOH x and DLE EOT x.
     static constexpr std::uint8_t Dle = 0x10;
@@ -43,13 +40,8 @@ public:
 
     using ModeChangeEvent = std::function<void(TCcfpDataLinkLayers *sender, LinkMode mode)>;
     using ProtocolResetEvent = std::function<void(TCcfpDataLinkLayers *sender)>;
-    using TransmitEvent
-        = std::function<void(TCcfpDataLinkLayers *sender, const std::uint8_t *bytes, int count)>;
-    // The receiver takes the buffer.
-    using NduEvent = std::function<void(TCcfpDataLinkLayers *sender, TNduBufferPtr ndu, Direction direction)>;
     using CommandTextEvent
         = std::function<void(TCcfpDataLinkLayers *sender, const QByteArray &text, bool lineComplete)>;
-    using NoticeEvent = std::function<void(TCcfpDataLinkLayers *sender)>;
 
     // Default mode starts the link thread at once; command mode leaves it
     // idle. Any other initial mode is an internal error.
@@ -67,9 +59,8 @@ public:
 
     // Any thread; the link takes the record. The NDU always goes to the
     // default mode layer: in another mode it waits there.
-    virtual void SendNdu(TEventNduPtr record);
-    // The user-interface thread, with each chunk the port delivered.
-    virtual void InputBytes(const std::uint8_t *bytes, int count);
+    void SendNdu(TEventNduPtr record) override;
+    void InputBytes(const std::uint8_t *bytes, int count) override;
 
     void SetMode(LinkMode mode);
     LinkMode CurrentMode() const { return m_mode; }
@@ -77,40 +68,22 @@ public:
     // Closing: the running link thread finishes the exchange in progress and
     // ends (TCcfpDefaultModeLayer::Finish). False when no link thread runs
     // (another mode, or the Telnet link): there is nothing to finish.
-    bool Finish();
-    // True once the thread asked to finish has ended, or when none runs.
-    bool HasFinished() const;
-    // The server rejected the last data frame sent.
-    bool IsRejectingFrames() const;
+    bool Finish() override;
+    bool HasFinished() const override;
+    bool IsRejectingFrames() const override;
 
     // Bytes of the NDU by its protocol variant; 0 for an unknown variant.
     static int NduLength(const TEventNdu &record);
 
     ModeChangeEvent OnModeChange;
     ProtocolResetEvent OnProtocolReset;
-    TransmitEvent OnTransmit;
-    NduEvent OnNdu;
     CommandTextEvent OnCommandText;
-    // The user-interface thread: the server has not answered for the
-    // silence time; it has rejected a frame for the rejection time.
-    NoticeEvent OnServerSilent;
-    NoticeEvent OnFramesRejected;
 
 protected:
-    // For the Telnet link, which has no modes and creates no layers.
-    struct NoLayers
-    {
-    };
-    TCcfpDataLinkLayers(NoLayers, QObject *parent);
-
     // Passes bytes to the layer of the mode.
     virtual void ForwardToLayer(LinkMode mode, const std::uint8_t *bytes, int count);
 
     TCcfpDefaultModeLayer *defaultModeLayer() const { return m_defaultLayer.load(); }
-    void fireTransmit(const std::uint8_t *bytes, int count);
-    void fireNdu(TNduBufferPtr ndu, Direction direction);
-    void fireNotice(const NoticeEvent &event);
-    [[noreturn]] static void internalError(const char *module, const char *what);
 
 private:
     void startDefaultLayer();

@@ -8,7 +8,7 @@ namespace {
 constexpr const char *Module = "Std_Units/Ccfp/Protocols/SimpleDataConnection";
 } // namespace
 
-TSimpleDataConnection::TSimpleDataConnection(QObject *parent) : TCcfpDataLinkLayers(NoLayers {}, parent)
+TSimpleDataConnection::TSimpleDataConnection(QObject *parent) : TDataLink(parent)
 {
     m_cutTimer.setSingleShot(true);
     // Never early: the spacing is a minimum.

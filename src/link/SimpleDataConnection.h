@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/CcfpDataLinkLayers.h"
+#include "link/DataLink.h"
 
 #include <QTimer>
 
@@ -8,11 +8,11 @@
 
 // The Telnet link: TCP already delivers bytes reliably and in order, so each
 // NDU goes out unframed and the received stream is cut back into NDUs by
-// their length field. No modes, no layers, no escapes.
+// their length field. No modes, no layers, no escapes, nothing to finish.
 //
 // NDUs cut from one chunk are delivered 10 ms apart; the pause is a timer, so
 // the user-interface thread keeps running in between.
-class TSimpleDataConnection : public TCcfpDataLinkLayers
+class TSimpleDataConnection : public TDataLink
 {
     Q_OBJECT
 

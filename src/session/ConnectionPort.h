@@ -57,8 +57,8 @@ public:
 
     // The link for this line; transmit is bound before any link thread
     // starts. A framed link uses timing.
-    virtual std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
-                                                            const TCcfpDefaultModeLayer::Timing &timing)
+    virtual std::unique_ptr<TDataLink> CreateLink(TDataLink::TransmitEvent transmit,
+                                                  const TCcfpDefaultModeLayer::Timing &timing)
         = 0;
 
     ReceiveEvent OnReceive;

@@ -126,9 +126,8 @@ void TSerialConnectionPort::SetControlLines(bool high)
     m_serial->SetRTS(high);
 }
 
-std::unique_ptr<TCcfpDataLinkLayers>
-TSerialConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
-                                  const TCcfpDefaultModeLayer::Timing &timing)
+std::unique_ptr<TDataLink> TSerialConnectionPort::CreateLink(TDataLink::TransmitEvent transmit,
+                                                             const TCcfpDefaultModeLayer::Timing &timing)
 {
     return std::make_unique<TCcfpDataLinkLayers>(TCcfpDataLinkLayers::DefaultMode, timing,
                                                  std::move(transmit));

@@ -30,8 +30,8 @@ public:
     bool NeedsDialing() const override { return m_modem; }
     QString OpenFailure() const override { return m_openFailure; }
     bool Serve(int waitMs) override;
-    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
-                                                    const TCcfpDefaultModeLayer::Timing &timing) override;
+    std::unique_ptr<TDataLink> CreateLink(TDataLink::TransmitEvent transmit,
+                                          const TCcfpDefaultModeLayer::Timing &timing) override;
     // The device the port opens, or tried to.
     QString DevicePath() const;
 

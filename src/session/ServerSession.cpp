@@ -184,16 +184,24 @@ void TServerSession::BuildLink()
     m_events = std::make_unique<TCcfpEventMessages>();
     // Bound before any link thread starts, which calls it.
     m_link = m_port->CreateLink(
-        [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) { transmit(bytes, count); },
-        m_linkTiming);
-    m_link->OnNdu
-        = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
-              const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
-              handleNdu(bytes, direction == TCcfpDataLinkLayers::Direction::Sent);
-          };
+        [this](TDataLink *, const std::uint8_t *bytes, int count) { transmit(bytes, count); }, m_linkTiming);
+    m_link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, TDataLink::Direction direction) {
+        const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
+        handleNdu(bytes, direction == TDataLink::Direction::Sent);
+    };
+    // Only a link that waits for answers reports these (the serial one);
+    // over Telnet the watchdog says the same.
+    m_link->OnServerSilent = [this](TDataLink *) {
+        qCInfo(lcSession) << "the serial link has no answer";
+        reportQueued(&TServerSession::serverSilent);
+    };
+    m_link->OnFramesRejected = [this](TDataLink *) {
+        qCInfo(lcSession) << "the server rejects the frames";
+        reportQueued(&TServerSession::framesRejected);
+    };
     // Jobs send through the link (any thread) and decode with the
     // dispatcher; FreeLink joins them before either goes.
-    TCcfpDataLinkLayers *link = m_link.get();
+    TDataLink *link = m_link.get();
     const TJobConnection connection {[this, link](TEventNduPtr request) {
                                          if (m_writeFailed)
                                              throw std::runtime_error("the port failed a write or went away");
@@ -210,19 +218,13 @@ void TServerSession::BuildLink()
     if (m_port->NeedsKeepAlive()) {
         m_keepAlive.start();
         m_watchdog.start();
-    } else {
-        m_link->OnModeChange = [this](TCcfpDataLinkLayers *, TCcfpDataLinkLayers::LinkMode mode) {
+    }
+    // The serial link's modes and the server's protocol reset.
+    if (auto *serial = qobject_cast<TCcfpDataLinkLayers *>(m_link.get())) {
+        serial->OnModeChange = [this](TCcfpDataLinkLayers *, TCcfpDataLinkLayers::LinkMode mode) {
             emit linkModeChanged(int(mode));
         };
-        m_link->OnProtocolReset = [this](TCcfpDataLinkLayers *) { serverReset(); };
-        m_link->OnServerSilent = [this](TCcfpDataLinkLayers *) {
-            qCInfo(lcSession) << "the serial link has no answer";
-            reportQueued(&TServerSession::serverSilent);
-        };
-        m_link->OnFramesRejected = [this](TCcfpDataLinkLayers *) {
-            qCInfo(lcSession) << "the server rejects the frames";
-            reportQueued(&TServerSession::framesRejected);
-        };
+        serial->OnProtocolReset = [this](TCcfpDataLinkLayers *) { serverReset(); };
     }
 }
 
@@ -245,8 +247,10 @@ void TServerSession::FreeLink()
     // OnTransmit stays: the link thread may be inside it, and the destructor
     // joins that thread before anything it uses goes.
     m_link->OnNdu = nullptr;
-    m_link->OnModeChange = nullptr;
-    m_link->OnProtocolReset = nullptr;
+    if (auto *serial = qobject_cast<TCcfpDataLinkLayers *>(m_link.get())) {
+        serial->OnModeChange = nullptr;
+        serial->OnProtocolReset = nullptr;
+    }
     m_link->OnServerSilent = nullptr;
     m_link->OnFramesRejected = nullptr;
     finishLink();

@@ -15,7 +15,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
-class TCcfpDataLinkLayers;
+class TDataLink;
 class TConnectionPort;
 class TJobHost;
 
@@ -215,7 +215,7 @@ private:
 
     TConnectionPort *m_port = nullptr;
     std::unique_ptr<TCcfpEventMessages> m_events;
-    std::unique_ptr<TCcfpDataLinkLayers> m_link;
+    std::unique_ptr<TDataLink> m_link;
     // A child of the session; freed later rather than at once, since the
     // session may be closed from inside one of its notifications.
     TJobHost *m_jobs = nullptr;

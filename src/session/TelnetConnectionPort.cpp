@@ -81,9 +81,8 @@ int TTelnetConnectionPort::Write(const std::uint8_t *bytes, int count)
     return m_telnet ? m_telnet->Write(bytes, count) : -1;
 }
 
-std::unique_ptr<TCcfpDataLinkLayers>
-TTelnetConnectionPort::CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
-                                  const TCcfpDefaultModeLayer::Timing &)
+std::unique_ptr<TDataLink> TTelnetConnectionPort::CreateLink(TDataLink::TransmitEvent transmit,
+                                                             const TCcfpDefaultModeLayer::Timing &)
 {
     auto link = std::make_unique<TSimpleDataConnection>();
     link->OnTransmit = std::move(transmit);

@@ -23,8 +23,8 @@ public:
     bool IsOpen() const override;
     int Write(const std::uint8_t *bytes, int count) override;
     bool NeedsKeepAlive() const override { return true; }
-    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
-                                                    const TCcfpDefaultModeLayer::Timing &timing) override;
+    std::unique_ptr<TDataLink> CreateLink(TDataLink::TransmitEvent transmit,
+                                          const TCcfpDefaultModeLayer::Timing &timing) override;
 
 private:
     void connectDone(bool connected);

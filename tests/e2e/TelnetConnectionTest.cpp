@@ -25,13 +25,12 @@ protected:
             link->InputBytes(reinterpret_cast<const std::uint8_t *>(buffer.constData()), int(buffer.size()));
         };
         conn->OnStateChange = [this](TLanConnImpl *) { ++stateChanges; };
-        link->OnTransmit = [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
+        link->OnTransmit = [this](TDataLink *, const std::uint8_t *bytes, int count) {
             if (conn->IsConnected())
                 writeResults.push_back(conn->Write(bytes, count));
         };
-        link->OnNdu = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu,
-                             TCcfpDataLinkLayers::Direction direction) {
-            if (direction == TCcfpDataLinkLayers::Direction::Received)
+        link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, TDataLink::Direction direction) {
+            if (direction == TDataLink::Direction::Received)
                 received.append(QByteArray(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length));
         };
         // Keeps a thousand NDUs arriving in a few chunks from taking seconds.

@@ -233,7 +233,7 @@ public:
     // starts.
     TCcfpDataLinkLayers::TransmitEvent transmitPath()
     {
-        return [this](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
+        return [this](TDataLink *, const std::uint8_t *bytes, int count) {
             std::lock_guard lock(m_lock);
             m_transmitted.emplace_back(bytes, bytes + count);
         };
@@ -298,7 +298,7 @@ TEST_F(DataLinkLayersTest, SwitchesModeAfterTheSwitchNduAndStartsAFreshLinkOnRet
     TCcfpDataLinkLayers link(Mode::DefaultMode, timing, server.transmitPath());
     server.attach(link);
     link.OnModeChange = [&](TCcfpDataLinkLayers *, Mode mode) { modes.push_back(mode); };
-    link.OnNdu = [&](TCcfpDataLinkLayers *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
+    link.OnNdu = [&](TDataLink *, TNduBufferPtr ndu, TCcfpDataLinkLayers::Direction direction) {
         if (direction == TCcfpDataLinkLayers::Direction::Sent)
             sentReports.emplace_back(ndu->Data.begin(), ndu->Data.begin() + ndu->Length);
     };

@@ -11,7 +11,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Direction = TCcfpDataLinkLayers::Direction;
+using Direction = TDataLink::Direction;
 
 class SimpleDataConnectionTest : public EventLoopTest
 {
@@ -20,7 +20,7 @@ protected:
     {
         EventLoopTest::SetUp();
         link = std::make_unique<TSimpleDataConnection>();
-        link->OnNdu = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, Direction direction) {
+        link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, Direction direction) {
             (direction == Direction::Received ? received : sent)
                 .emplace_back(ndu->Data.begin(), ndu->Data.begin() + ndu->Length);
             receivedAt.push_back(clock.nsecsElapsed());
@@ -89,7 +89,7 @@ TEST_F(SimpleDataConnectionTest, DropsBytesWhileNobodyListens)
 {
     link->OnNdu = nullptr;
     feed({0x20, 0x01, 0x02});
-    link->OnNdu = [this](TCcfpDataLinkLayers *, TNduBufferPtr ndu, Direction) {
+    link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, Direction) {
         received.emplace_back(ndu->Data.begin(), ndu->Data.begin() + ndu->Length);
     };
     feed({0x20, 0x02, 0x00, 0x00});
@@ -100,7 +100,7 @@ TEST_F(SimpleDataConnectionTest, SendsUnframedAndReportsOnItsOwnThread)
 {
     std::vector<Bytes> wire;
     std::vector<bool> wireOnOwnThread;
-    link->OnTransmit = [&](TCcfpDataLinkLayers *, const std::uint8_t *bytes, int count) {
+    link->OnTransmit = [&](TDataLink *, const std::uint8_t *bytes, int count) {
         wire.emplace_back(bytes, bytes + count);
         wireOnOwnThread.push_back(QThread::currentThread() == link->thread());
     };
@@ -129,7 +129,7 @@ TEST_F(SimpleDataConnectionTest, SendsUnframedAndReportsOnItsOwnThread)
 TEST_F(SimpleDataConnectionTest, RefusesRecordsItCannotSend)
 {
     int transmits = 0;
-    link->OnTransmit = [&](TCcfpDataLinkLayers *, const std::uint8_t *, int) { ++transmits; };
+    link->OnTransmit = [&](TDataLink *, const std::uint8_t *, int) { ++transmits; };
     auto ccfp = std::make_unique<TEventNdu>();
     ccfp->ProtocolVariant = TEventNdu::Ccfp;
     EXPECT_THROW(link->SendNdu(std::move(ccfp)), std::logic_error);

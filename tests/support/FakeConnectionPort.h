@@ -52,8 +52,8 @@ public:
     bool ModemLineState(ModemLine line) const override { return m_dcd && line == ModemLine::DCD; }
     bool NeedsDialing() const override { return m_modem; }
     QString OpenFailure() const override { return m_openFailure; }
-    std::unique_ptr<TCcfpDataLinkLayers> CreateLink(TCcfpDataLinkLayers::TransmitEvent transmit,
-                                                    const TCcfpDefaultModeLayer::Timing &) override
+    std::unique_ptr<TDataLink> CreateLink(TDataLink::TransmitEvent transmit,
+                                          const TCcfpDefaultModeLayer::Timing &) override
     {
         m_log << "link";
         auto link = std::make_unique<TSimpleDataConnection>();
