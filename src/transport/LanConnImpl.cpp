@@ -33,6 +33,8 @@ TLanConnImpl::TLanConnImpl(QObject *parent)
             connectEnded(false);
     });
     m_connectTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early; the time-out is the full 5 s.
+    m_connectTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         if (m_connecting)
             connectEnded(false);
