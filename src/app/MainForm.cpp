@@ -276,11 +276,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         if (std::exchange(m_closeWhenDown, true))
             return;
-        const TConnectionController::CloseTiming &timing = m_controller.CurrentCloseTiming();
-        const TModemHangUp::Timings &modem = timing.ModemHangUp;
-        const int bound
-            = 2 * modem.GuardMs + 2 * modem.AnswerTimeoutMs + timing.LinesDownWaitMs + timing.PortFreeWaitMs;
-        m_killGuard.Arm(std::chrono::milliseconds(bound + m_timings.KillGuardMs));
+        m_killGuard.Arm(std::chrono::milliseconds(m_controller.CloseBoundMs() + m_timings.KillGuardMs));
         if (isVisible())
             ShowWaitMessage(Tr("Preparing closing of application..."));
         m_controller.Disconnect();

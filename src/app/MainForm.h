@@ -77,7 +77,6 @@ public:
     // is shown once the link is up (or Offline); startFinished tells the
     // outcome, false when the application is to end without the window.
     void Start();
-    bool IsStarting() const { return m_starting; }
     // Closes the connection and the monitors in order, as closing the window
     // does; the window's close handler runs it once.
     void Shutdown();

@@ -95,7 +95,11 @@ public:
     void SetAutoReconnect(bool enabled) { m_reconnect.Enabled = enabled; }
     void SetReconnectPolicy(const ReconnectPolicy &policy) { m_reconnect = policy; }
     void SetCloseTiming(const CloseTiming &timing);
-    const CloseTiming &CurrentCloseTiming() const { return m_closeTiming; }
+    // The longest a Disconnect takes: a modem's hang-up and the closing waits.
+    int CloseBoundMs() const
+    {
+        return m_hangUp.TotalBoundMs() + m_closeTiming.LinesDownWaitMs + m_closeTiming.PortFreeWaitMs;
+    }
 
     // Drops whatever is open and connects to the record.
     void Connect(const TConnectionData &connection);

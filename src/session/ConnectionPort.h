@@ -22,6 +22,7 @@ public:
     using LostEvent = std::function<void()>;
     // The modem lines a serial port reads.
     enum class ModemLine { DCD, CTS, DSR };
+    Q_ENUM(ModemLine)
     using ModemLineEvent = std::function<void(ModemLine line, bool high)>;
 
     using QObject::QObject;

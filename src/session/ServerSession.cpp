@@ -13,23 +13,6 @@
 
 Q_LOGGING_CATEGORY(lcSession, "halvo.session")
 
-namespace {
-
-TServerSession::ModemLine modemLine(TConnectionPort::ModemLine line)
-{
-    switch (line) {
-    case TConnectionPort::ModemLine::DCD:
-        return TServerSession::ModemLine::DCD;
-    case TConnectionPort::ModemLine::CTS:
-        return TServerSession::ModemLine::CTS;
-    case TConnectionPort::ModemLine::DSR:
-        break;
-    }
-    return TServerSession::ModemLine::DSR;
-}
-
-} // namespace
-
 TServerSession::TServerSession(QObject *parent) : QObject(parent)
 {
     m_keepAlive.setInterval(TelnetKeepAliveMs);
@@ -54,9 +37,7 @@ void TServerSession::AttachPort(TConnectionPort *port)
     m_writeFailed = false;
     m_port->OnReceive = [this](QByteArray bytes) { receiveBytes(bytes); };
     m_port->OnLost = [this] { portLost(); };
-    m_port->OnModemLine = [this](TConnectionPort::ModemLine line, bool high) {
-        emit modemLineChanged(modemLine(line), high);
-    };
+    m_port->OnModemLine = [this](ModemLine line, bool high) { emit modemLineChanged(line, high); };
 }
 
 void TServerSession::DetachPort()
@@ -84,17 +65,7 @@ void TServerSession::SetControlLines(bool high)
 
 bool TServerSession::ModemLineState(ModemLine line) const
 {
-    if (!m_port)
-        return false;
-    switch (line) {
-    case ModemLine::DCD:
-        return m_port->ModemLineState(TConnectionPort::ModemLine::DCD);
-    case ModemLine::CTS:
-        return m_port->ModemLineState(TConnectionPort::ModemLine::CTS);
-    case ModemLine::DSR:
-        return m_port->ModemLineState(TConnectionPort::ModemLine::DSR);
-    }
-    return false;
+    return m_port && m_port->ModemLineState(line);
 }
 
 void TServerSession::SendBytes(const QByteArray &bytes)
@@ -352,7 +323,7 @@ void TServerSession::followLogin(const TDecodedEvent &event)
         m_passwordsUnanswered = 0;
         emit passwordNeeded();
     } else if (const auto *confirm = event.As<TEnterPassWordCfm>()) {
-        if (m_passwordsUnanswered == 0) {
+        if (IsStaleConfirm(event)) {
             qCInfo(lcSession) << "password confirm without a password sent, ignored";
             return;
         }

@@ -4,6 +4,7 @@
 #include "jobs/Job.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
+#include "session/ConnectionPort.h"
 #include "settings/ConnectionData.h"
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -16,7 +17,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcSession)
 
 class TDataLink;
-class TConnectionPort;
 class TJobHost;
 
 // One connection to the server as the tool drives it: carries the port its
@@ -51,9 +51,9 @@ public:
     // What the server answered to the password, as the Control family tells.
     enum class LoginOutcome { Accepted, NotAccepted, AllTriesUsed, UnknownStatus };
     Q_ENUM(LoginOutcome)
-    // The modem lines the serial port reports and the ones it drives.
-    enum class ModemLine { DCD, CTS, DSR };
-    Q_ENUM(ModemLine)
+    // The modem lines the serial port reports (the port's own) and the ones
+    // it drives.
+    using ModemLine = TConnectionPort::ModemLine;
     enum class OutputLine { DTR, RTS };
     Q_ENUM(OutputLine)
 
@@ -104,7 +104,6 @@ public:
     void SendPassword(const QByteArray &password);
     // The server asked for the password and has not accepted one since.
     bool IsLoginPending() const { return m_login == Login::Pending; }
-    bool IsLoggedIn() const { return m_login == Login::LoggedIn; }
     // Whether event is the server refusing the date and time read because
     // no password has been accepted yet: the answer the communication test
     // and the keep-alive expect until the login, not an error to show.
