@@ -54,7 +54,7 @@ Figures run(int burst, bool flushEveryRow)
     feeder.setInterval(0);
     QObject::connect(&feeder, &QTimer::timeout, [&] {
         for (int i = 0; i < burst; ++i) {
-            monitor->LogData(int(rows & 1), chunk.data(), ChunkBytes);
+            monitor->LogData(int(rows & 1), TByteView(chunk.data(), ChunkBytes));
             if (flushEveryRow)
                 monitor->model()->Flush();
             ++rows;
@@ -92,7 +92,8 @@ int main(int argc, char **argv)
                     batched.longestStallMs);
         std::printf("%-8d %-22s %14.0f %18.1f\n", burst, "every row", single.rowsPerSecond,
                     single.longestStallMs);
-        std::printf("%-8d %-22s %14.2f\n", burst, "ratio batched/every", batched.rowsPerSecond / single.rowsPerSecond);
+        std::printf("%-8d %-22s %14.2f\n", burst, "ratio batched/every",
+                    batched.rowsPerSecond / single.rowsPerSecond);
     }
     return 0;
 }

@@ -400,16 +400,14 @@ void TMainForm::BytesSent(const QByteArray &bytes)
 {
     MainStatusBar->kickTransmit();
     if (m_serialMonitor)
-        m_serialMonitor->LogData(0, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                 int(bytes.size()));
+        m_serialMonitor->LogData(0, AsByteView(bytes));
 }
 
 void TMainForm::ReceiveBytes(const QByteArray &bytes)
 {
     MainStatusBar->kickReceive();
     if (m_serialMonitor)
-        m_serialMonitor->LogData(1, reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                 int(bytes.size()));
+        m_serialMonitor->LogData(1, AsByteView(bytes));
 }
 
 void TMainForm::RefreshModemLines()

@@ -30,15 +30,15 @@ FilePtr openFile(const std::string &fileName, const char *mode)
 
 bool TDynamicByteBuffer::AppendByte(std::uint8_t value)
 {
-    return AppendBytes(&value, 1);
+    return AppendBytes(TByteView(&value, 1));
 }
 
-bool TDynamicByteBuffer::AppendBytes(const std::uint8_t *bytes, int count)
+bool TDynamicByteBuffer::AppendBytes(TByteView bytes)
 {
-    if (count <= 0)
+    if (bytes.empty())
         return true;
     try {
-        FOpenBuf.insert(FOpenBuf.end(), bytes, bytes + count);
+        FOpenBuf.insert(FOpenBuf.end(), bytes.begin(), bytes.end());
     } catch (const std::bad_alloc &) {
         return false;
     } catch (const std::length_error &) {
@@ -85,7 +85,7 @@ std::vector<std::size_t> TDynamicByteBuffer::LoadFromFile(const std::string &fil
     for (;;) {
         const std::size_t got = std::fread(block, 1, sizeof block, file.get());
         if (got > 0) {
-            if (!AppendBytes(block, static_cast<int>(got)))
+            if (!AppendBytes(TByteView(block, got)))
                 throw std::bad_alloc();
             blocks.push_back(got);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvoException.h"
+#include "foundation/ByteView.h"
 
 #include <cstdint>
 #include <span>
@@ -29,7 +30,7 @@ public:
     TDynamicByteBuffer &operator=(TDynamicByteBuffer &&) noexcept = default;
 
     bool AppendByte(std::uint8_t value);
-    bool AppendBytes(const std::uint8_t *bytes, int count);
+    bool AppendBytes(TByteView bytes);
     std::uint8_t GetByte(unsigned index) const;
     void CopyTo(std::uint8_t *destination, unsigned start, unsigned count) const;
     void ClearBuffer();

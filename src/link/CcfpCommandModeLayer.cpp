@@ -4,10 +4,10 @@
 
 Q_LOGGING_CATEGORY(lcCommandMode, "halvo.link.commandmode", QtInfoMsg)
 
-void TCcfpCommandModeLayer::Input(const std::uint8_t *bytes, int count)
+void TCcfpCommandModeLayer::Input(TByteView bytes)
 {
     QByteArray line;
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == Lf)
             continue;
         if (bytes[i] == Cr) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ByteView.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -18,7 +20,7 @@ public:
     using TextEvent
         = std::function<void(TCcfpCommandModeLayer *sender, const QByteArray &text, bool lineComplete)>;
 
-    void Input(const std::uint8_t *bytes, int count);
+    void Input(TByteView bytes);
 
     TextEvent OnText;
 

@@ -58,9 +58,7 @@ TCcfpDataLinkLayers::~TCcfpDataLinkLayers()
 void TCcfpDataLinkLayers::startDefaultLayer()
 {
     auto layer = std::make_unique<TCcfpDefaultModeLayer>(m_timing);
-    layer->OnTransmit = [this](TCcfpDefaultModeLayer *, const std::uint8_t *bytes, int count) {
-        fireTransmit(bytes, count);
-    };
+    layer->OnTransmit = [this](TCcfpDefaultModeLayer *, TByteView bytes) { fireTransmit(bytes); };
     layer->OnNdu = [this](TCcfpDefaultModeLayer *, TNduBufferPtr ndu, Direction direction) {
         fireNdu(std::move(ndu), direction);
     };
@@ -109,9 +107,9 @@ void TCcfpDataLinkLayers::SendNdu(TEventNduPtr record)
         layer->Enqueue(std::move(buffer), switchesMode);
 }
 
-void TCcfpDataLinkLayers::InputBytes(const std::uint8_t *bytes, int count)
+void TCcfpDataLinkLayers::InputBytes(TByteView bytes)
 {
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::uint8_t b = bytes[i];
         m_received.push_back(b);
         if (!m_escapeFlag) {
@@ -174,22 +172,22 @@ void TCcfpDataLinkLayers::forward(std::size_t keep)
     if (m_received.size() <= keep)
         return;
     const std::size_t count = m_received.size() - keep;
-    ForwardToLayer(m_mode, m_received.data(), int(count));
+    ForwardToLayer(m_mode, TByteView(m_received.data(), count));
     m_received.erase(m_received.begin(), m_received.begin() + std::ptrdiff_t(count));
 }
 
-void TCcfpDataLinkLayers::ForwardToLayer(LinkMode mode, const std::uint8_t *bytes, int count)
+void TCcfpDataLinkLayers::ForwardToLayer(LinkMode mode, TByteView bytes)
 {
     switch (mode) {
     case DefaultMode:
         if (TCcfpDefaultModeLayer *layer = m_defaultLayer.load())
-            layer->AppendReceived(bytes, count);
+            layer->AppendReceived(bytes);
         break;
     case CommandMode:
-        m_commandLayer->Input(bytes, count);
+        m_commandLayer->Input(bytes);
         break;
     case DumpMode:
-        m_dumpLayer->Input(bytes, count);
+        m_dumpLayer->Input(bytes);
         break;
     default:
         internalError(Module, "current mode out of range");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "link/CcfpCommandModeLayer.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/CcfpDumpModeLayer.h"
@@ -60,7 +61,7 @@ public:
     // Any thread; the link takes the record. The NDU always goes to the
     // default mode layer: in another mode it waits there.
     void SendNdu(TEventNduPtr record) override;
-    void InputBytes(const std::uint8_t *bytes, int count) override;
+    void InputBytes(TByteView bytes) override;
 
     void SetMode(LinkMode mode);
     LinkMode CurrentMode() const { return m_mode; }
@@ -81,7 +82,7 @@ public:
 
 protected:
     // Passes bytes to the layer of the mode.
-    virtual void ForwardToLayer(LinkMode mode, const std::uint8_t *bytes, int count);
+    virtual void ForwardToLayer(LinkMode mode, TByteView bytes);
 
     TCcfpDefaultModeLayer *defaultModeLayer() const { return m_defaultLayer.load(); }
 

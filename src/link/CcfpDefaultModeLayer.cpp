@@ -67,13 +67,13 @@ TCcfpDefaultModeLayer::EnqueueResult TCcfpDefaultModeLayer::Enqueue(TNduBufferPt
     return EnqueueResult::Queued;
 }
 
-void TCcfpDefaultModeLayer::AppendReceived(const std::uint8_t *bytes, int count)
+void TCcfpDefaultModeLayer::AppendReceived(TByteView bytes)
 {
-    if (count <= 0)
+    if (bytes.empty())
         return;
     {
         std::lock_guard lock(m_receiveLock);
-        m_receiveBuffer.AppendBytes(bytes, count);
+        m_receiveBuffer.AppendBytes(bytes);
         m_dataArrivedFlag = true;
     }
     m_dataArrived.notify_one();
@@ -415,7 +415,7 @@ void TCcfpDefaultModeLayer::transmit(const Frame::Bytes &bytes)
     if (m_detached || !OnTransmit)
         return;
     try {
-        OnTransmit(this, bytes.data(), int(bytes.size()));
+        OnTransmit(this, bytes);
     } catch (...) {
         qCWarning(lcDefaultMode) << "exception from the transmit receiver discarded";
     }

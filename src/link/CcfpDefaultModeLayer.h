@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "foundation/DynamicByteBuffer.h"
 #include "link/CcfpDefaultModeFrame.h"
 #include "link/NduBuffer.h"
@@ -83,8 +84,7 @@ public:
     static constexpr int MaxQueued = 1000;
     static constexpr std::uint8_t ChecksumErrorLimit = 3;
 
-    using TransmitEvent
-        = std::function<void(TCcfpDefaultModeLayer *sender, const std::uint8_t *bytes, int count)>;
+    using TransmitEvent = std::function<void(TCcfpDefaultModeLayer *sender, TByteView bytes)>;
     using NduEvent
         = std::function<void(TCcfpDefaultModeLayer *sender, TNduBufferPtr ndu, Direction direction)>;
     using ModeSwitchedEvent = std::function<void(TCcfpDefaultModeLayer *sender)>;
@@ -110,7 +110,7 @@ public:
     // has accepted it the layer reports it sent, fires OnModeSwitched and ends.
     EnqueueResult Enqueue(TNduBufferPtr ndu, bool switchesMode = false);
     // The owner's thread, with each chunk of received bytes.
-    void AppendReceived(const std::uint8_t *bytes, int count);
+    void AppendReceived(TByteView bytes);
     // Any thread: the thread finishes its current step and ends.
     void Terminate();
     // Any thread: the thread finishes the exchange in progress, so the server

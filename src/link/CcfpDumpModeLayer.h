@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ByteView.h"
+
 #include <cstdint>
 
 // Receives the server's raw stream while the link is in dump mode. The tool
@@ -7,9 +9,5 @@
 class TCcfpDumpModeLayer
 {
 public:
-    void Input(const std::uint8_t *bytes, int count)
-    {
-        (void)bytes;
-        (void)count;
-    }
+    void Input(TByteView bytes) { (void)bytes; }
 };

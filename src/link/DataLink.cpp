@@ -16,12 +16,12 @@ void TDataLink::fireNotice(const NoticeEvent &event)
     }
 }
 
-void TDataLink::fireTransmit(const std::uint8_t *bytes, int count)
+void TDataLink::fireTransmit(TByteView bytes)
 {
     if (!OnTransmit)
         return;
     try {
-        OnTransmit(this, bytes, count);
+        OnTransmit(this, bytes);
     } catch (...) {
         qCWarning(lcDataLink) << "exception from the transmit receiver discarded";
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
 #include "link/NduBuffer.h"
@@ -23,7 +24,7 @@ class TDataLink : public QObject
 
 public:
     using Direction = TCcfpDefaultModeLayer::Direction;
-    using TransmitEvent = std::function<void(TDataLink *sender, const std::uint8_t *bytes, int count)>;
+    using TransmitEvent = std::function<void(TDataLink *sender, TByteView bytes)>;
     // The receiver takes the buffer.
     using NduEvent = std::function<void(TDataLink *sender, TNduBufferPtr ndu, Direction direction)>;
     using NoticeEvent = std::function<void(TDataLink *sender)>;
@@ -33,7 +34,7 @@ public:
     // Any thread; the link takes the record.
     virtual void SendNdu(TEventNduPtr record) = 0;
     // The user-interface thread, with each chunk the port delivered.
-    virtual void InputBytes(const std::uint8_t *bytes, int count) = 0;
+    virtual void InputBytes(TByteView bytes) = 0;
 
     // Closing: a link with an exchange in progress finishes it and ends;
     // false when there is nothing to finish.
@@ -53,7 +54,7 @@ public:
 
 protected:
     // An exception a receiver throws is discarded.
-    void fireTransmit(const std::uint8_t *bytes, int count);
+    void fireTransmit(TByteView bytes);
     void fireNdu(TNduBufferPtr ndu, Direction direction);
     void fireNotice(const NoticeEvent &event);
     [[noreturn]] static void internalError(const char *module, const char *what);

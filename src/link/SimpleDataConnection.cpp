@@ -36,7 +36,7 @@ void TSimpleDataConnection::SendNdu(TEventNduPtr record)
         sent->Length = std::uint16_t(length);
         reportSent(std::move(sent));
     }
-    fireTransmit(record->Bytes.data(), length);
+    fireTransmit(TByteView(record->Bytes.data(), std::size_t(length)));
 }
 
 void TSimpleDataConnection::reportSent(TNduBufferPtr ndu)
@@ -51,11 +51,11 @@ void TSimpleDataConnection::reportSent(TNduBufferPtr ndu)
         this, [this, holder] { fireNdu(std::move(*holder), Direction::Sent); }, Qt::QueuedConnection);
 }
 
-void TSimpleDataConnection::InputBytes(const std::uint8_t *bytes, int count)
+void TSimpleDataConnection::InputBytes(TByteView bytes)
 {
-    if (!OnNdu || count <= 0)
+    if (!OnNdu || bytes.empty())
         return;
-    m_reassembly.insert(m_reassembly.end(), bytes, bytes + count);
+    m_reassembly.insert(m_reassembly.end(), bytes.begin(), bytes.end());
     // While a cut is scheduled the new bytes wait their turn.
     if (!m_cutTimer.isActive())
         cutNext();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "link/DataLink.h"
 
 #include <QTimer>
@@ -27,7 +28,7 @@ public:
     // bytes leave through OnTransmit on the calling thread; the sent report
     // reaches OnNdu on the link's own thread.
     void SendNdu(TEventNduPtr record) override;
-    void InputBytes(const std::uint8_t *bytes, int count) override;
+    void InputBytes(TByteView bytes) override;
 
     void setCutSpacing(int milliseconds) { m_cutTimer.setInterval(milliseconds); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/ByteView.h"
 #include "link/CcfpDataLinkLayers.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include <QByteArray>
@@ -36,7 +37,7 @@ public:
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     // Any thread. Returns count, or -1 when the bytes cannot go out.
-    virtual int Write(const std::uint8_t *bytes, int count) = 0;
+    virtual int Write(TByteView bytes) = 0;
 
     // The modem control lines (DTR and RTS); lines a port lacks are ignored.
     virtual void SetControlLines(bool) { }

@@ -109,13 +109,14 @@ bool TSerialConnectionPort::IsOpen() const
     return m_serial && m_serial->IsOpen();
 }
 
-int TSerialConnectionPort::Write(const std::uint8_t *bytes, int count)
+int TSerialConnectionPort::Write(TByteView bytes)
 {
-    if (count <= 0)
+    if (bytes.empty())
         return 0;
     if (!m_serial)
         return -1;
-    return m_serial->Write(bytes, count) == count ? count : -1;
+    const int count = int(bytes.size());
+    return m_serial->Write(bytes) == count ? count : -1;
 }
 
 void TSerialConnectionPort::SetControlLines(bool high)

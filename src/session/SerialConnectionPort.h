@@ -1,5 +1,6 @@
 #pragma once
 #include "ConnectionPort.h"
+#include "foundation/ByteView.h"
 #include <QString>
 #include <memory>
 
@@ -23,7 +24,7 @@ public:
     void CancelOpen() override;
     void Close() override;
     bool IsOpen() const override;
-    int Write(const std::uint8_t *bytes, int count) override;
+    int Write(TByteView bytes) override;
     void SetControlLines(bool high) override;
     bool HasControlLines() const override { return true; }
     bool ModemLineState(ModemLine line) const override;

@@ -70,7 +70,7 @@ bool TServerSession::ModemLineState(ModemLine line) const
 
 void TServerSession::SendBytes(const QByteArray &bytes)
 {
-    transmit(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+    transmit(AsByteView(bytes));
 }
 
 bool TServerSession::IsOpen() const
@@ -154,8 +154,7 @@ void TServerSession::BuildLink()
     }
     m_events = std::make_unique<TCcfpEventMessages>();
     // Bound before any link thread starts, which calls it.
-    m_link = m_port->CreateLink(
-        [this](TDataLink *, const std::uint8_t *bytes, int count) { transmit(bytes, count); }, m_linkTiming);
+    m_link = m_port->CreateLink([this](TDataLink *, TByteView bytes) { transmit(bytes); }, m_linkTiming);
     m_link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, TDataLink::Direction direction) {
         const QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);
         handleNdu(bytes, direction == TDataLink::Direction::Sent);
@@ -262,17 +261,17 @@ void TServerSession::receiveBytes(const QByteArray &bytes)
     emit bytesReceived(bytes);
     restartTelnetTimers();
     if (m_link && !m_receiveDiverted)
-        m_link->InputBytes(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
+        m_link->InputBytes(AsByteView(bytes));
 }
 
 // The link thread (framed link) or the sending thread (unframed); ports
 // take writes from any thread.
-void TServerSession::transmit(const std::uint8_t *bytes, int count)
+void TServerSession::transmit(TByteView bytes)
 {
-    emit bytesSent(QByteArray(reinterpret_cast<const char *>(bytes), count));
-    if (count <= 0)
+    emit bytesSent(QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    if (bytes.empty())
         return;
-    if (m_port && m_port->Write(bytes, count) < 0)
+    if (m_port && m_port->Write(bytes) < 0)
         writeFailed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "events/DecodedEvent.h"
 #include "events/EventMessagesGateway.h"
+#include "foundation/ByteView.h"
 #include "jobs/Job.h"
 #include "link/CcfpDefaultModeLayer.h"
 #include "link/EventNdu.h"
@@ -196,7 +197,7 @@ signals:
 
 private:
     void receiveBytes(const QByteArray &bytes);
-    void transmit(const std::uint8_t *bytes, int count);
+    void transmit(TByteView bytes);
     void handleNdu(const QByteArray &ndu, bool sent);
     void followLogin(const TDecodedEvent &event);
     void sendKeepAlive();

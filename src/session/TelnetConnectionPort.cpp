@@ -76,9 +76,9 @@ bool TTelnetConnectionPort::IsOpen() const
     return m_telnet && m_telnet->IsConnected();
 }
 
-int TTelnetConnectionPort::Write(const std::uint8_t *bytes, int count)
+int TTelnetConnectionPort::Write(TByteView bytes)
 {
-    return m_telnet ? m_telnet->Write(bytes, count) : -1;
+    return m_telnet ? m_telnet->Write(bytes) : -1;
 }
 
 std::unique_ptr<TDataLink> TTelnetConnectionPort::CreateLink(TDataLink::TransmitEvent transmit,

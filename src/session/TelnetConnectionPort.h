@@ -1,5 +1,6 @@
 #pragma once
 #include "ConnectionPort.h"
+#include "foundation/ByteView.h"
 #include <QString>
 #include <memory>
 
@@ -21,7 +22,7 @@ public:
     void CancelOpen() override;
     void Close() override;
     bool IsOpen() const override;
-    int Write(const std::uint8_t *bytes, int count) override;
+    int Write(TByteView bytes) override;
     bool NeedsKeepAlive() const override { return true; }
     std::unique_ptr<TDataLink> CreateLink(TDataLink::TransmitEvent transmit,
                                           const TCcfpDefaultModeLayer::Timing &timing) override;

@@ -129,14 +129,15 @@ void TLanConnImpl::Abort()
     m_connected = false;
 }
 
-int TLanConnImpl::Write(const std::uint8_t *bytes, int count)
+int TLanConnImpl::Write(TByteView bytes)
 {
-    if (count < 0 || !m_connected || m_writeFailed)
+    const int count = int(bytes.size());
+    if (!m_connected || m_writeFailed)
         return -1;
     if (QThread::currentThread() == thread())
-        return writeNow(reinterpret_cast<const char *>(bytes), count) == count ? count : -1;
+        return writeNow(reinterpret_cast<const char *>(bytes.data()), count) == count ? count : -1;
     // The socket belongs to the owning thread: hand the bytes over in order.
-    QByteArray copy(reinterpret_cast<const char *>(bytes), count);
+    QByteArray copy(reinterpret_cast<const char *>(bytes.data()), count);
     QMetaObject::invokeMethod(
         this, [this, copy] { writeNow(copy.constData(), copy.size()); }, Qt::QueuedConnection);
     return count;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ByteView.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QObject>
@@ -58,7 +60,7 @@ public:
     // than the owner's the bytes are handed to the owner, in order; a write
     // that fails there fires OnWriteFailed. After a failed write every Write
     // returns -1 until the next connect.
-    int Write(const std::uint8_t *bytes, int count);
+    int Write(TByteView bytes);
 
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
 

@@ -146,11 +146,12 @@ void TTpaProComImpl::SetHardwareFlow(bool on)
     m_port->setFlowControl(on ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
 }
 
-int TTpaProComImpl::Write(const std::uint8_t *bytes, int count)
+int TTpaProComImpl::Write(TByteView bytes)
 {
-    if (count <= 0 || !bytes || !m_open || m_writeFailed)
+    const int count = int(bytes.size());
+    if (count == 0 || !m_open || m_writeFailed)
         return 0;
-    const QByteArray chunk(reinterpret_cast<const char *>(bytes), count);
+    const QByteArray chunk(reinterpret_cast<const char *>(bytes.data()), count);
     if (QThread::currentThread() != thread()) {
         // The device belongs to its own thread; other threads hand it over
         // and learn of a failure through OnWriteFailed and later results.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "transport/VirtualCom.h"
 
 #include <QSerialPort>
@@ -50,7 +51,7 @@ public:
     void FlushInput() override;
     void FlushOutput() override;
     void SetHardwareFlow(bool on) override;
-    int Write(const std::uint8_t *bytes, int count) override;
+    int Write(TByteView bytes) override;
     // The owner's thread, without the event loop (a bounded wait while the
     // link finishes its last exchange): writes out what other threads handed
     // over, then waits at most waitMs for bytes to arrive, which go to

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ByteView.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -49,7 +51,7 @@ public:
     virtual void SetHardwareFlow(bool on) = 0;
     // Any thread. Returns count when all bytes were queued (or handed to the
     // port's own thread), otherwise 0.
-    virtual int Write(const std::uint8_t *bytes, int count) = 0;
+    virtual int Write(TByteView bytes) = 0;
 
 protected:
     void fire(const LineEvent &event);

@@ -165,11 +165,11 @@ void TSerialMonitorForm::ResetMaskers()
     }
 }
 
-void TSerialMonitorForm::LogData(int direction, const std::uint8_t *bytes, int count)
+void TSerialMonitorForm::LogData(int direction, TByteView bytes)
 {
-    if (!bytes || count <= 0)
+    if (bytes.empty())
         return;
-    QByteArray chunk(reinterpret_cast<const char *>(bytes), count);
+    QByteArray chunk(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     const QString time = timeNow();
     if (QThread::currentThread() == thread()) {
         LogDataHere(direction, std::move(chunk), time);

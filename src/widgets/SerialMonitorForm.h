@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "link/LineSecretMasker.h"
 
 #include <QWidget>
@@ -35,7 +36,7 @@ public:
 
     // direction 0 = transmitted, 1 = received. Any thread: calls from other
     // threads are handed to the window's thread in order.
-    void LogData(int direction, const std::uint8_t *bytes, int count);
+    void LogData(int direction, TByteView bytes);
     void LogComment(const QString &text);
     // Writes every row to folder/SerialTrace.txt; write errors are ignored.
     void SaveTrace(const QString &folder);

@@ -4,12 +4,8 @@ SerialLinkRig::SerialLinkRig(const QString &devicePath, const TCcfpDefaultModeLa
     : m_layer(timing)
 {
     m_port.SetDevicePath(devicePath);
-    m_port.OnReceive = [this](TVirtualCom *, QByteArray bytes) {
-        m_layer.AppendReceived(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
-    };
-    m_layer.OnTransmit = [this](TCcfpDefaultModeLayer *, const std::uint8_t *bytes, int count) {
-        m_port.Write(bytes, count);
-    };
+    m_port.OnReceive = [this](TVirtualCom *, QByteArray bytes) { m_layer.AppendReceived(AsByteView(bytes)); };
+    m_layer.OnTransmit = [this](TCcfpDefaultModeLayer *, TByteView bytes) { m_port.Write(bytes); };
     m_layer.OnNdu
         = [this](TCcfpDefaultModeLayer *, TNduBufferPtr ndu, TCcfpDefaultModeLayer::Direction direction) {
               QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);

@@ -21,13 +21,11 @@ protected:
         conn = std::make_unique<TLanConnImpl>();
         link = std::make_unique<TSimpleDataConnection>();
         // The tool's wiring: received pieces into the link, link bytes out.
-        conn->OnReceive = [this](TLanConnImpl *, QByteArray buffer) {
-            link->InputBytes(reinterpret_cast<const std::uint8_t *>(buffer.constData()), int(buffer.size()));
-        };
+        conn->OnReceive = [this](TLanConnImpl *, QByteArray buffer) { link->InputBytes(AsByteView(buffer)); };
         conn->OnStateChange = [this](TLanConnImpl *) { ++stateChanges; };
-        link->OnTransmit = [this](TDataLink *, const std::uint8_t *bytes, int count) {
+        link->OnTransmit = [this](TDataLink *, TByteView bytes) {
             if (conn->IsConnected())
-                writeResults.push_back(conn->Write(bytes, count));
+                writeResults.push_back(conn->Write(bytes));
         };
         link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, TDataLink::Direction direction) {
             if (direction == TDataLink::Direction::Received)
@@ -116,7 +114,7 @@ TEST_F(TelnetConnectionTest, ExchangesNdusWithTheSimulatorAndSeesItGo)
     ASSERT_TRUE(waitFor([&] { return stateChanges == 1; }));
     EXPECT_FALSE(conn->IsConnected());
     const std::uint8_t bytes[] = {0x7F, 0x00, 0x00, 0x00};
-    EXPECT_EQ(conn->Write(bytes, sizeof bytes), -1);
+    EXPECT_EQ(conn->Write(bytes), -1);
 }
 
 TEST_F(TelnetConnectionTest, ScriptedNdusWaitForTheClientAndFollowTheLoginRequest)

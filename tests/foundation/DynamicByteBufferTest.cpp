@@ -84,10 +84,9 @@ TEST(DynamicByteBuffer, AppendAndDelete)
 {
     auto buffer = bufferOf({1, 2, 3, 4});
     const std::uint8_t more[] = {5, 6, 7};
-    EXPECT_TRUE(buffer.AppendBytes(more, 0));
-    EXPECT_TRUE(buffer.AppendBytes(more, -3));
+    EXPECT_TRUE(buffer.AppendBytes(TByteView(more, 0)));
     EXPECT_EQ(buffer.ByteCount(), 4u);
-    EXPECT_TRUE(buffer.AppendBytes(more, 2));
+    EXPECT_TRUE(buffer.AppendBytes(TByteView(more, 2)));
     EXPECT_EQ(contents(buffer), (std::vector<std::uint8_t> {1, 2, 3, 4, 5, 6}));
 
     buffer.DeleteByte(5); // last byte

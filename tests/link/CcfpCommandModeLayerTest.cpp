@@ -28,7 +28,7 @@ TEST_P(CommandModeSplitting, SplitsOneChunkIntoLines)
         EXPECT_EQ(sender, &layer);
         events.push_back(text.toStdString() + (complete ? "+" : "-"));
     };
-    layer.Input(c.chunk.data(), int(c.chunk.size()));
+    layer.Input(c.chunk);
     EXPECT_EQ(events, c.events);
 }
 
@@ -53,13 +53,13 @@ TEST(CommandModeLayer, KeepsNothingBetweenChunksAndSurvivesAThrowingReceiver)
     };
     const std::uint8_t first[] = {'X', 0x0D, 'a', 'b'};
     const std::uint8_t second[] = {'c', 0x0D};
-    layer.Input(first, 4);
-    layer.Input(second, 2);
+    layer.Input(TByteView(first, 4));
+    layer.Input(TByteView(second, 2));
     EXPECT_EQ(events, (std::vector<std::string> {"X+", "ab-", "c+"}));
 
     // Without a receiver nothing happens.
     layer.OnText = nullptr;
-    layer.Input(first, 4);
+    layer.Input(TByteView(first, 4));
 }
 
 } // namespace

@@ -47,17 +47,17 @@ public:
     }
 
 protected:
-    void ForwardToLayer(LinkMode mode, const std::uint8_t *bytes, int count) override
+    void ForwardToLayer(LinkMode mode, TByteView bytes) override
     {
-        forwards.push_back({mode, Bytes(bytes, bytes + count)});
-        TCcfpDataLinkLayers::ForwardToLayer(mode, bytes, count);
+        forwards.push_back({mode, Bytes(bytes.begin(), bytes.end())});
+        TCcfpDataLinkLayers::ForwardToLayer(mode, bytes);
     }
 };
 
 void feed(TCcfpDataLinkLayers &link, const std::vector<Bytes> &chunks)
 {
     for (const Bytes &chunk : chunks)
-        link.InputBytes(chunk.data(), int(chunk.size()));
+        link.InputBytes(chunk);
 }
 
 struct EscapeCase
@@ -233,9 +233,9 @@ public:
     // starts.
     TCcfpDataLinkLayers::TransmitEvent transmitPath()
     {
-        return [this](TDataLink *, const std::uint8_t *bytes, int count) {
+        return [this](TDataLink *, TByteView bytes) {
             std::lock_guard lock(m_lock);
-            m_transmitted.emplace_back(bytes, bytes + count);
+            m_transmitted.emplace_back(bytes.begin(), bytes.end());
         };
     }
 
@@ -275,7 +275,7 @@ private:
             reply = {0x00, 0x06};
         }
         if (!reply.empty())
-            m_link->InputBytes(reply.data(), int(reply.size()));
+            m_link->InputBytes(reply);
     }
 
     TCcfpDataLinkLayers *m_link = nullptr;

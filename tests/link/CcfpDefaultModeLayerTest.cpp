@@ -73,8 +73,8 @@ public:
 
     ScriptedPeer(Layer &layer, Script script) : m_layer(layer), m_script(std::move(script))
     {
-        layer.OnTransmit = [this](Layer *sender, const std::uint8_t *bytes, int count) {
-            const Bytes sequence(bytes, bytes + count);
+        layer.OnTransmit = [this](Layer *sender, TByteView bytes) {
+            const Bytes sequence(bytes.begin(), bytes.end());
             int index = 0;
             {
                 std::lock_guard lock(m_lock);
@@ -82,7 +82,7 @@ public:
                 m_sequences.push_back(sequence);
             }
             const Bytes answer = m_script(sequence, index);
-            sender->AppendReceived(answer.data(), int(answer.size()));
+            sender->AppendReceived(answer);
         };
     }
 
@@ -643,10 +643,10 @@ TEST_F(DefaultModeLayerTest, ReleaseDetachesAndDeletesOnceEnded)
     QPointer<Layer> watch(layer);
     // Counted on the link thread, read here.
     std::atomic<int> transmits {0};
-    layer->OnTransmit = [&](Layer *sender, const std::uint8_t *, int) {
+    layer->OnTransmit = [&](Layer *sender, TByteView) {
         ++transmits;
         const Bytes eot = Eot;
-        sender->AppendReceived(eot.data(), int(eot.size()));
+        sender->AppendReceived(eot);
     };
     layer->start();
     ASSERT_TRUE(waitFor([&] { return transmits > 2; }));

@@ -35,7 +35,7 @@ protected:
         EventLoopTest::TearDown();
     }
 
-    void feed(const Bytes &chunk) { link->InputBytes(chunk.data(), int(chunk.size())); }
+    void feed(const Bytes &chunk) { link->InputBytes(chunk); }
 
     std::unique_ptr<TSimpleDataConnection> link;
     std::vector<Bytes> received;
@@ -100,8 +100,8 @@ TEST_F(SimpleDataConnectionTest, SendsUnframedAndReportsOnItsOwnThread)
 {
     std::vector<Bytes> wire;
     std::vector<bool> wireOnOwnThread;
-    link->OnTransmit = [&](TDataLink *, const std::uint8_t *bytes, int count) {
-        wire.emplace_back(bytes, bytes + count);
+    link->OnTransmit = [&](TDataLink *, TByteView bytes) {
+        wire.emplace_back(bytes.begin(), bytes.end());
         wireOnOwnThread.push_back(QThread::currentThread() == link->thread());
     };
     auto record = [](std::uint8_t subEvent) {
@@ -129,7 +129,7 @@ TEST_F(SimpleDataConnectionTest, SendsUnframedAndReportsOnItsOwnThread)
 TEST_F(SimpleDataConnectionTest, RefusesRecordsItCannotSend)
 {
     int transmits = 0;
-    link->OnTransmit = [&](TDataLink *, const std::uint8_t *, int) { ++transmits; };
+    link->OnTransmit = [&](TDataLink *, TByteView) { ++transmits; };
     auto ccfp = std::make_unique<TEventNdu>();
     ccfp->ProtocolVariant = TEventNdu::Ccfp;
     EXPECT_THROW(link->SendNdu(std::move(ccfp)), std::logic_error);

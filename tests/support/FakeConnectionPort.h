@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ByteView.h"
 #include "link/SimpleDataConnection.h"
 #include "session/ConnectionPort.h"
 
@@ -34,12 +35,13 @@ public:
         m_open = false;
     }
     bool IsOpen() const override { return m_open; }
-    int Write(const std::uint8_t *bytes, int count) override
+    int Write(TByteView bytes) override
     {
+        const int count = int(bytes.size());
         // Job threads send NDUs too; the log belongs to the test's thread.
         if (QThread::currentThread() != thread())
             return count;
-        const QByteArray written(reinterpret_cast<const char *>(bytes), count);
+        const QByteArray written(reinterpret_cast<const char *>(bytes.data()), count);
         // Modem commands are text; NDUs of the link are not spelled out.
         const bool text = std::all_of(written.begin(), written.end(), [](char c) {
             return c == '\r' || c == '\n' || (c >= ' ' && c < 0x7F);

@@ -120,7 +120,7 @@ TEST_F(LanConnImplTest, WritesBytesUnchangedFromAnyThread)
 
     const QByteArray ndu = bytes({0x20, 0x01, 0x02, 0x00, 0xFF, 0xFF});
     const auto *raw = reinterpret_cast<const std::uint8_t *>(ndu.constData());
-    EXPECT_EQ(conn->Write(raw, int(ndu.size())), ndu.size());
+    EXPECT_EQ(conn->Write(TByteView(raw, ndu.size())), ndu.size());
     EXPECT_EQ(readExactly(peer, ndu.size()), ndu);
 
     // A worker's writes reach the wire in its order.
@@ -129,7 +129,7 @@ TEST_F(LanConnImplTest, WritesBytesUnchangedFromAnyThread)
     std::thread worker([&] {
         for (int i = 0; i < WorkerWrites; ++i) {
             const std::uint8_t chunk[] = {std::uint8_t(i), 0xFF};
-            accepted += conn->Write(chunk, 2) == 2 ? 1 : 0;
+            accepted += conn->Write(TByteView(chunk, 2)) == 2 ? 1 : 0;
         }
     });
     worker.join();
@@ -151,8 +151,8 @@ TEST_F(LanConnImplTest, ReportsPeerCloseAndRefusesWritesAfterIt)
     ASSERT_TRUE(waitFor([this] { return stateChanges == 1; }));
     EXPECT_FALSE(conn->IsConnected());
     const std::uint8_t ndu[] = {0x20, 0x01, 0x00, 0x00};
-    EXPECT_EQ(conn->Write(ndu, 4), -1);
-    std::thread worker([&] { EXPECT_EQ(conn->Write(ndu, 4), -1); });
+    EXPECT_EQ(conn->Write(ndu), -1);
+    std::thread worker([&] { EXPECT_EQ(conn->Write(ndu), -1); });
     worker.join();
 }
 
@@ -167,9 +167,7 @@ TEST_F(LanConnImplTest, WriteHandedOverThatCannotGoOutIsReported)
     ASSERT_NE(peer, nullptr);
     const QByteArray ndu("\x24\x2D\x00\x00", 4);
     int handedOver = 0;
-    std::thread([&] {
-        handedOver = conn->Write(reinterpret_cast<const std::uint8_t *>(ndu.constData()), int(ndu.size()));
-    }).join();
+    std::thread([&] { handedOver = conn->Write(AsByteView(ndu)); }).join();
     EXPECT_EQ(handedOver, 4);
     // The connection goes before the owner's thread gets to the bytes.
     conn->Disconnect();
@@ -180,7 +178,7 @@ TEST_F(LanConnImplTest, WriteHandedOverThatCannotGoOutIsReported)
     // A new connection starts afresh.
     QTcpSocket *second = connectClient();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(conn->Write(reinterpret_cast<const std::uint8_t *>(ndu.constData()), int(ndu.size())), 4);
+    EXPECT_EQ(conn->Write(AsByteView(ndu)), 4);
     EXPECT_EQ(readExactly(second, 4), ndu);
     EXPECT_EQ(failed, 1);
 }
@@ -198,7 +196,7 @@ TEST_F(LanConnImplTest, ConnectWhileConnectedClosesTheOldConnectionFirst)
     EXPECT_TRUE(waitFor([&] { return firstPeer->state() == QAbstractSocket::UnconnectedState; }));
 
     const std::uint8_t ndu[] = {0x20, 0x02, 0x00, 0x00};
-    EXPECT_EQ(conn->Write(ndu, 4), 4);
+    EXPECT_EQ(conn->Write(ndu), 4);
     EXPECT_EQ(readExactly(second, 4), QByteArray(reinterpret_cast<const char *>(ndu), 4));
 }
 
@@ -215,7 +213,7 @@ TEST_F(LanConnImplTest, DisconnectAndFailedConnects)
     EXPECT_TRUE(conn->Disconnect());
 
     const std::uint8_t ndu[] = {0x20, 0x02, 0x00, 0x00};
-    EXPECT_EQ(conn->Write(ndu, 4), -1);
+    EXPECT_EQ(conn->Write(ndu), -1);
 }
 
 TEST_F(LanConnImplTest, OwnDisconnectReportsTheStateChange)
@@ -264,7 +262,7 @@ TEST_F(LanConnImplTest, ConnectAsyncReportsEachOutcomeOnceAndNeverInsideTheCall)
     ASSERT_TRUE(waitFor([this] { return server->hasPendingConnections(); }));
     QTcpSocket *peer = server->nextPendingConnection();
     const std::uint8_t ndu[] = {0x20, 0x02, 0x00, 0x00};
-    EXPECT_EQ(conn->Write(ndu, 4), 4);
+    EXPECT_EQ(conn->Write(ndu), 4);
     EXPECT_EQ(readExactly(peer, 4), QByteArray(reinterpret_cast<const char *>(ndu), 4));
 
     // Nobody listens on a closed server's port: refused. Connecting again

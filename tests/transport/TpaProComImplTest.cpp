@@ -57,18 +57,18 @@ TEST_F(TpaProComImplTest, MovesBytesBothWaysOverAPseudoTerminal)
     EXPECT_EQ(received, QByteArray("\x10\x17\x00", 3));
 
     const std::uint8_t poll[] = {0x05, 0x31};
-    EXPECT_EQ(port.Write(poll, 2), 2);
+    EXPECT_EQ(port.Write(TByteView(poll, 2)), 2);
     EXPECT_EQ(readMaster(2), QByteArray("\x05\x31"));
 
     // From another thread the bytes are handed to the port's own thread.
     const std::uint8_t frame[] = {0x00, 0x01, 0x10, 0x10, 0x02, 0x10, 0x1E, 0x13};
     int result = -1;
-    std::thread writer([&] { result = port.Write(frame, int(sizeof frame)); });
+    std::thread writer([&] { result = port.Write(frame); });
     writer.join();
     EXPECT_EQ(result, int(sizeof frame));
     EXPECT_EQ(readMaster(int(sizeof frame)), QByteArray(reinterpret_cast<const char *>(frame), 8));
 
-    EXPECT_EQ(port.Write(poll, 0), 0);
+    EXPECT_EQ(port.Write(TByteView(poll, 0)), 0);
 }
 
 TEST_F(TpaProComImplTest, OpenCloseRules)
@@ -99,7 +99,7 @@ TEST_F(TpaProComImplTest, OpenCloseRules)
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.IsOpen());
     const std::uint8_t byte = 0x05;
-    EXPECT_EQ(port.Write(&byte, 1), 0);
+    EXPECT_EQ(port.Write(TByteView(&byte, 1)), 0);
     qunsetenv("HALVO_COM90");
     qunsetenv("HALVO_COM91");
 }
@@ -124,7 +124,7 @@ TEST_F(TpaProComImplTest, DeviceThatGoesAwayClosesThePortAndFiresOnce)
     EXPECT_FALSE(openWhenFired);
     EXPECT_FALSE(port.IsOpen());
     const std::uint8_t byte = 0x05;
-    EXPECT_EQ(port.Write(&byte, 1), 0);
+    EXPECT_EQ(port.Write(TByteView(&byte, 1)), 0);
 
     // Opened again on a new device, the port reports a loss again.
     PtyPair second;
@@ -203,14 +203,14 @@ TEST_F(TpaProComImplTest, WriteThatFailsAfterTheHandOverIsReported)
     const std::uint8_t poll[] = {0x05, 0x31};
     port.fail = true;
     int handedOver = -1;
-    std::thread([&] { handedOver = port.Write(poll, 2); }).join();
+    std::thread([&] { handedOver = port.Write(TByteView(poll, 2)); }).join();
     // The link thread cannot wait for the device: it learns later.
     EXPECT_EQ(handedOver, 2);
     ASSERT_TRUE(waitFor([&] { return failed > 0; }));
     // Every later write fails at once, from any thread, with no new report.
-    EXPECT_EQ(port.Write(poll, 2), 0);
+    EXPECT_EQ(port.Write(TByteView(poll, 2)), 0);
     int later = -1;
-    std::thread([&] { later = port.Write(poll, 2); }).join();
+    std::thread([&] { later = port.Write(TByteView(poll, 2)); }).join();
     EXPECT_EQ(later, 0);
     pump(100);
     EXPECT_EQ(failed, 1);
@@ -219,10 +219,10 @@ TEST_F(TpaProComImplTest, WriteThatFailsAfterTheHandOverIsReported)
     port.fail = false;
     port.Close();
     ASSERT_TRUE(port.Open(1, 115200));
-    EXPECT_EQ(port.Write(poll, 2), 2);
+    EXPECT_EQ(port.Write(TByteView(poll, 2)), 2);
     EXPECT_EQ(readMaster(2), QByteArray("\x05\x31"));
     port.fail = true;
-    EXPECT_EQ(port.Write(poll, 2), 0);
+    EXPECT_EQ(port.Write(TByteView(poll, 2)), 0);
     ASSERT_TRUE(waitFor([&] { return failed == 2; }));
 }
 

@@ -32,9 +32,7 @@ TEST(DialerModemTest, DialsConnectsPassesDataAndHangsUp)
         received += bytes;
         dialer.InputBytes(bytes);
     };
-    const auto write = [&port](const QByteArray &bytes) {
-        port.Write(reinterpret_cast<const std::uint8_t *>(bytes.constData()), int(bytes.size()));
-    };
+    const auto write = [&port](const QByteArray &bytes) { port.Write(AsByteView(bytes)); };
     dialer.SetTransmit(write);
     dialer.SetHangUpTimings({DialerGuardMs, AnswerWaitMs});
     port.SetHardwareFlow(false);

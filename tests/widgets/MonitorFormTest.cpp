@@ -31,10 +31,7 @@ protected:
     void SetUp() override { serial = new TSerialMonitorForm; }
     void TearDown() override { delete serial.data(); }
 
-    void log(int direction, const Bytes &bytes)
-    {
-        serial->LogData(direction, bytes.data(), int(bytes.size()));
-    }
+    void log(int direction, const Bytes &bytes) { serial->LogData(direction, bytes); }
     QString cell(int row, int column) const { return serial->model()->index(row, column).data().toString(); }
     template<class T> T *control(const char *name) const { return serial->template findChild<T *>(name); }
 
@@ -158,7 +155,7 @@ TEST_F(MonitorFormTest, UntoldMonitorLooksForPasswordsInBothFramings)
     EXPECT_EQ(cell(1, TSerialMonitorModel::HexColumn), "00 20 25 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 00 10 1E 2A ");
     // ... and a Telnet connection, the monitor not told which.
     auto *telnet = new TSerialMonitorForm;
-    telnet->LogData(0, PasswordNdu.data(), int(PasswordNdu.size()));
+    telnet->LogData(0, PasswordNdu);
     telnet->model()->Flush();
     ASSERT_EQ(telnet->model()->rowCount(), 1);
     EXPECT_EQ(telnet->model()->index(0, TSerialMonitorModel::HexColumn).data().toString(),
