@@ -49,8 +49,8 @@ TEventNduPtr TGainSettingEventGateway::IwuCardGainReadReq(std::uint8_t shelf, st
 TEventNduPtr TGainSettingEventGateway::IwuCardGainWriteReq(const TIwuCardGain &gain) const
 {
     CheckShelfAndCard(gain.Shelf, gain.Card);
-    const std::uint8_t data[] = {gain.Shelf, gain.Card, CardGainWriteMarker, std::uint8_t(gain.TxGain),
-                                 std::uint8_t(gain.RxGain)};
+    const std::uint8_t data[]
+        = {gain.Shelf, gain.Card, CardGainWriteMarker, std::uint8_t(gain.TxGain), std::uint8_t(gain.RxGain)};
     return Request(IwuCardGainWriteReqCode, data);
 }
 
@@ -62,7 +62,7 @@ TEventNduPtr TGainSettingEventGateway::UserGainReadReq(std::uint16_t ppid) const
 
 TEventNduPtr TGainSettingEventGateway::UserGainWriteReq(const TUserGain &gain) const
 {
-    const std::uint8_t data[] = {Low(gain.Ppid), High(gain.Ppid), std::uint8_t(gain.TxGain),
-                                 std::uint8_t(gain.RxGain)};
+    const std::uint8_t data[]
+        = {Low(gain.Ppid), High(gain.Ppid), std::uint8_t(gain.TxGain), std::uint8_t(gain.RxGain)};
     return Request(UserGainWriteReqCode, data);
 }

@@ -47,8 +47,12 @@ void AddText(TBuf &buffer, std::string_view text, std::size_t maxLength)
 void CheckLineNumber(const char *what, std::uint8_t value, std::uint8_t low, std::uint8_t high)
 {
     if (value < low || value > high)
-        throw ERequestError(
-            Tr("The %1 %2 is not from %3 to %4.").arg(QLatin1String(what)).arg(value).arg(low).arg(high).toStdString());
+        throw ERequestError(Tr("The %1 %2 is not from %3 to %4.")
+                                .arg(QLatin1String(what))
+                                .arg(value)
+                                .arg(low)
+                                .arg(high)
+                                .toStdString());
 }
 
 // The mask and the fields of its bits in ascending order.
@@ -199,9 +203,8 @@ TEventNduPtr TUserDataEventGateway::UserDataBackupRecInd(std::uint8_t checksum,
                                                          std::span<const std::uint8_t> image) const
 {
     if (image.size() > TUserDataBackupRecInd::MaxPart)
-        throw ERequestError(Tr("A backup part holds at most %1 bytes.")
-                                .arg(TUserDataBackupRecInd::MaxPart)
-                                .toStdString());
+        throw ERequestError(
+            Tr("A backup part holds at most %1 bytes.").arg(TUserDataBackupRecInd::MaxPart).toStdString());
     TBuf data;
     ByteBufferHandling::AddByte(data, checksum);
     ByteBufferHandling::AddBytes(data, image.data(), image.size());

@@ -120,10 +120,12 @@ QString TReadUserDataCfm::Describe() const
             if (LineType == UserLineType::Analogue)
                 text += QStringLiteral(" %1=%2")
                             .arg(QLatin1String(UserDataFieldSlots::FieldName(bit)))
-                            .arg(bit == UserField::Lid ? Lid : bit == UserField::Card ? Card : Shelf);
+                            .arg(bit == UserField::Lid        ? Lid
+                                     : bit == UserField::Card ? Card
+                                                              : Shelf);
         } else if (bit == UserField::AuthenticationPassword) {
-            text += QStringLiteral(" %1=%2")
-                        .arg(QLatin1String(UserDataFieldSlots::FieldName(bit)), QLatin1String(MaskedSecret));
+            text += QStringLiteral(" %1=%2").arg(QLatin1String(UserDataFieldSlots::FieldName(bit)),
+                                                 QLatin1String(MaskedSecret));
         } else {
             UserDataFieldSlots::WithText(*this, bit, [&](const auto &slot) {
                 text += QStringLiteral(" %1=\"%2\"")
