@@ -112,7 +112,8 @@ QString TReadUserDataCfm::Describe() const
     constexpr int maskDigits = 8;
     text += QStringLiteral(" mask=%1").arg(Hex(FieldMask, maskDigits));
     for (unsigned bit = 0; bit < MaskBits; ++bit) {
-        if (!Has(bit))
+        // Bit 29's text took bit 17's slot; it is shown once, in its own place.
+        if (!Has(bit) || (bit == UserField::TextFieldA && Has(UserField::TextFieldAlternate)))
             continue;
         if (bit == UserField::LineType) {
             text += QStringLiteral(" line=%1").arg(QChar::fromLatin1(LineType));
