@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cstdio>
+#include <optional>
+
 namespace {
 
 InstallationModel::Rfp MakeRfp(int number)
@@ -33,6 +36,103 @@ QByteArray Latin1(const QVariant &value)
     return value.toString().toLatin1();
 }
 
+// The names of the user fields in the installation file, by field bit.
+struct UserKey
+{
+    const char *name;
+    unsigned bit;
+};
+constexpr UserKey UserKeys[] = {
+    {"ipei", 0},     {"number", 1},        {"name", 2},          {"standby", 3},    {"presentation", 4},
+    {"access", 5},   {"line", 6},          {"lid", 8},           {"card", 9},       {"shelf", 10},
+    {"service", 12}, {"authUser", 13},     {"authPassword", 14}, {"sipUser", 15},   {"cfu", 16},
+    {"pbx", 20},     {"ppPartNumber", 21}, {"ppPcs", 22},        {"sipStatus", 27},
+};
+
+UserDatabase::User MakeUser(std::uint16_t ppid, std::initializer_list<std::pair<unsigned, QByteArray>> fields,
+                            std::int8_t tx = 0, std::int8_t rx = 0)
+{
+    UserDatabase::User user;
+    user.ppid = ppid;
+    for (const auto &[bit, text] : fields)
+        user.fields[bit] = text;
+    user.txGain = tx;
+    user.rxGain = rx;
+    return user;
+}
+
+// A handful of users of every line type, so a demo shows something.
+void AddDefaultUsers(InstallationModel &model)
+{
+    using Db = UserDatabase;
+    const QByteArray allow = "allow";
+    const UserDatabase::User users[] = {
+        MakeUser(1,
+                 {{Db::Ipei, "00077 0000001"},
+                  {Db::Number, "201"},
+                  {Db::Name, "Reception"},
+                  {Db::LineType, "D"},
+                  {Db::ServiceStatus, allow},
+                  {21, "PN-8620"},
+                  {22, "2A"}}),
+        MakeUser(2,
+                 {{Db::Ipei, "00077 0000002"},
+                  {Db::Number, "202"},
+                  {Db::Name, "Warehouse"},
+                  {Db::LineType, "D"},
+                  {Db::ServiceStatus, allow},
+                  {21, "PN-8620"},
+                  {22, "2B"}},
+                 2, -1),
+        MakeUser(3,
+                 {{Db::Ipei, "00077 0000003"},
+                  {Db::Number, "203"},
+                  {Db::Name, "Lobby"},
+                  {Db::LineType, "A"},
+                  {Db::Lid, "0"},
+                  {Db::Card, "2"},
+                  {Db::Shelf, "1"},
+                  {Db::ServiceStatus, allow}},
+                 -3, 2),
+        MakeUser(4,
+                 {{Db::Ipei, "00077 0000004"},
+                  {Db::Number, "204"},
+                  {Db::Name, "Fax"},
+                  {Db::LineType, "A"},
+                  {Db::Lid, "5"},
+                  {Db::Card, "3"},
+                  {Db::Shelf, "1"},
+                  {Db::ServiceStatus, "disable"}}),
+        MakeUser(5,
+                 {{Db::Ipei, "00077 0000005"},
+                  {Db::Number, "205"},
+                  {Db::Name, "SIP desk"},
+                  {Db::LineType, "S"},
+                  {Db::ServiceStatus, allow},
+                  {Db::AuthUser, "205"},
+                  {Db::AuthPassword, "secret205"},
+                  {Db::SipUser, "205"},
+                  {27, "registered"}}),
+    };
+    for (const auto &user : users)
+        model.userDatabase.add(user, model);
+}
+
+std::optional<std::pair<std::int8_t, std::int8_t>> Gains(const QVariant &value)
+{
+    const QStringList parts = value.toStringList();
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool txOk = false;
+    bool rxOk = false;
+    const int tx = parts[0].trimmed().toInt(&txOk);
+    const int rx = parts[1].trimmed().toInt(&rxOk);
+    constexpr int limit = 12;
+    if (!txOk || !rxOk || tx < -limit || tx > limit || rx < -limit || rx > limit)
+        return std::nullopt;
+    return std::pair {std::int8_t(tx), std::int8_t(rx)};
+}
+
 } // namespace
 
 InstallationModel::InstallationModel()
@@ -42,12 +142,18 @@ InstallationModel::InstallationModel()
     for (int number = 0; number < 16; ++number)
         rfps.append(MakeRfp(number));
     logFiles = {{"system.log", QByteArray(2500, 'S')}, {"calls.log", "call 1\ncall 2\n"}};
+    AddDefaultUsers(*this);
 }
 
 bool InstallationModel::hasCard(int shelf, int card) const
 {
     return shelf >= 1 && shelf <= shelfCount && card >= 1 && card <= CardSlots
         && !shelves[std::size_t(shelf - 1)].cards[std::size_t(card - 1)].type.isEmpty();
+}
+
+bool InstallationModel::hasLineCard(int shelf, int card) const
+{
+    return hasCard(shelf, card) && shelves[std::size_t(shelf - 1)].cards[std::size_t(card - 1)].type == "IWU";
 }
 
 bool InstallationModel::load(const QString &path, QString *error)
@@ -103,9 +209,14 @@ bool InstallationModel::load(const QString &path, QString *error)
     file.beginGroup("transfer");
     segmentSize = file.value("segmentSize", segmentSize).toInt();
     logPartSize = file.value("logPartSize", logPartSize).toInt();
+    backupPartSize = file.value("backupPartSize", backupPartSize).toInt();
     file.endGroup();
     if (segmentSize < 1 || logPartSize < 1 || logPartSize > 2091) {
         *error = QStringLiteral("segmentSize must be at least 1 and logPartSize 1 to 2091");
+        return false;
+    }
+    if (backupPartSize < 1 || backupPartSize > MaxBackupPart) {
+        *error = QStringLiteral("backupPartSize must be 1 to %1").arg(MaxBackupPart);
         return false;
     }
 
@@ -121,6 +232,65 @@ bool InstallationModel::load(const QString &path, QString *error)
         }
     }
     file.endArray();
+
+    // Users come after the cards and the size they are checked against.
+    const int userCount = file.beginReadArray("users");
+    if (userCount == 0) {
+        // The default users that still fit the installation's cards and size.
+        userDatabase.clear();
+        AddDefaultUsers(*this);
+    } else {
+        userDatabase.clear();
+        std::uint16_t next = 1;
+        for (int i = 0; i < userCount; ++i) {
+            file.setArrayIndex(i);
+            UserDatabase::User user;
+            user.ppid = std::uint16_t(file.value("ppid", next).toUInt());
+            next = std::uint16_t(user.ppid + 1);
+            for (const UserKey &key : UserKeys) {
+                if (file.contains(key.name))
+                    user.fields[key.bit] = Latin1(file.value(key.name));
+            }
+            const auto gains = Gains(file.value("gains", QStringList {"0", "0"}));
+            const UserDatabase::Error result
+                = gains ? userDatabase.add(user, *this) : UserDatabase::InvalidInput;
+            if (result != UserDatabase::NoError) {
+                *error = QStringLiteral("users/%1 (PPID %2) is refused with error code %3")
+                             .arg(i + 1)
+                             .arg(user.ppid)
+                             .arg(int(result));
+                return false;
+            }
+            UserDatabase::User *added = userDatabase.find(user.ppid);
+            added->txGain = gains->first;
+            added->rxGain = gains->second;
+        }
+    }
+    file.endArray();
+
+    file.beginGroup("gains");
+    const QStringList gainKeys = file.childKeys();
+    for (const QString &key : gainKeys) {
+        const auto gains = Gains(file.value(key));
+        int shelf = 0;
+        int card = 0;
+        const bool isCard = std::sscanf(qPrintable(key), "shelf%dcard%d", &shelf, &card) == 2;
+        if (!gains || (key != QLatin1String("system") && (!isCard || !hasLineCard(shelf, card)))) {
+            *error = QStringLiteral("gains/%1: not the system or a fitted IWU card, or not two gains "
+                                    "from -12 to 12")
+                         .arg(key);
+            return false;
+        }
+        if (isCard) {
+            Card &fitted = shelves[std::size_t(shelf - 1)].cards[std::size_t(card - 1)];
+            fitted.txGain = gains->first;
+            fitted.rxGain = gains->second;
+        } else {
+            systemTxGain = gains->first;
+            systemRxGain = gains->second;
+        }
+    }
+    file.endGroup();
 
     file.beginGroup("faults");
     faults.wrongLengths = file.value("wrongLengths", false).toBool();

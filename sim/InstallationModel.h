@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerFault.h"
+#include "UserDatabase.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +19,8 @@ struct InstallationModel
     static constexpr int MaxShelves = 8;
     static constexpr int CardSlots = 8;
     static constexpr int MaxRfps = 512;
+    static constexpr int MaxPpid = 4095;
+    static constexpr int MaxBackupPart = 2099;
 
     struct Card
     {
@@ -33,6 +36,9 @@ struct InstallationModel
         QByteArray preferredDns;
         QByteArray alternateDns;
         QByteArray macAddress = "00:11:22:33:44:55";
+        // Line card gains in dB.
+        std::int8_t txGain = 0;
+        std::int8_t rxGain = 0;
     };
 
     struct Shelf
@@ -119,6 +125,13 @@ struct InstallationModel
     std::uint8_t localSwitching = 0x01;
 
     QList<LogFile> logFiles;
+
+    // The users (PPIDs 1 to users) and the system gains in dB.
+    UserDatabase userDatabase;
+    std::int8_t systemTxGain = 0;
+    std::int8_t systemRxGain = 0;
+    // Image bytes per backup part; above 1001 breaks the protocol on purpose.
+    int backupPartSize = 1001;
     // What the transfers left behind.
     QByteArray flashImage;
     QByteArray rfpSoftware;
@@ -131,6 +144,8 @@ struct InstallationModel
 
     QDateTime now() const { return QDateTime::currentDateTime().addSecs(clockOffset); }
     bool hasCard(int shelf, int card) const;
+    // A fitted IWU card, whose ports analogue users take.
+    bool hasLineCard(int shelf, int card) const;
 
     // Reads an ini-style configuration; false with a message on failure.
     bool load(const QString &path, QString *error);

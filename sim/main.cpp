@@ -1,5 +1,6 @@
 #include "CommandModeHandlers.h"
 #include "ControlHandlers.h"
+#include "GainSettingHandlers.h"
 #include "InstallationModel.h"
 #include "ModemFront.h"
 #include "QuitOnSignal.h"
@@ -8,6 +9,7 @@
 #include "SimServer.h"
 #include "SystemOptionsHandlers.h"
 #include "TelnetSide.h"
+#include "UserDataHandlers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -167,6 +169,10 @@ int main(int argc, char *argv[])
     SystemOptionsHandlers systemOptions(server, installation);
     systemOptions.registerOn(server);
     systemOptions.setPasswordChanged([control](const QByteArray &changed) { control->setPassword(changed); });
+    UserDataHandlers userData(server, installation);
+    userData.registerOn(server);
+    GainSettingHandlers gainSetting(server, installation);
+    gainSetting.registerOn(server);
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

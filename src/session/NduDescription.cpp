@@ -65,7 +65,15 @@ QString Fields(const TDecodedEvent &event)
         return read->DateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (const auto *write = event.As<TDateAndTimeWriteCfm>())
         return QStringLiteral("success=%1").arg(write->Success ? 1 : 0);
-    return {};
+    // Messages that describe themselves (secrets already masked).
+    return std::visit(
+        [](const auto &message) -> QString {
+            if constexpr (requires { message.Describe(); })
+                return message.Describe();
+            else
+                return {};
+        },
+        event.Payload);
 }
 
 } // namespace NduDescription

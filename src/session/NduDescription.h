@@ -12,6 +12,7 @@ QString MaskedHex(const QByteArray &ndu);
 // text for a failed decode, or empty for an NDU that was sent.
 QString MessageName(const TDecodedEvent &event);
 // The few fields worth showing on one line for the messages a session
-// follows (login, refusals, date and time, command text); empty otherwise.
+// follows (login, refusals, date and time, command text) and of every message
+// with a Describe() of its own; empty otherwise.
 QString Fields(const TDecodedEvent &event);
 } // namespace NduDescription

@@ -64,3 +64,50 @@ TEST(NduDescription, FailedDecodeShowsTheDecodersErrorText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NduDescription, UserDataAndGainMessagesShowTheirFields)
+{
+    const struct
+    {
+        const char *hex;
+        const char *name;
+        const char *fields;
+    } cases[] = {
+        // PPID 5, error 0, mask bits 2 (name), 6 (line type) and 14 (password).
+        {"222F1300"
+         "050000"
+         "44400000"
+         "4e00"
+         "5300"
+         "736563726574"
+         "00",
+         "ReadUserDataCfm",
+         "ppid=5 error=0 (No error.) mask=0x00004044 name=\"N\" line=S authPassword=********"},
+        {"22310300"
+         "070004",
+         "ChangeUserDataCfm", "ppid=7 error=4 (Invalid number.)"},
+        {"22380400"
+         "26616263",
+         "UserDataBackupRecInd", "checksum=0x26 count=3"},
+        {"36260500"
+         "020300f40c",
+         "IwuCardGainCfm", "shelf=2 card=3 tx=-12 rx=12"},
+        {"362A0400"
+         "2c01fd04",
+         "UserGainCfm", "ppid=300 tx=-3 rx=4"},
+    };
+    for (const auto &c : cases) {
+        const TDecodedEventPtr event = Decode(QByteArray::fromHex(c.hex));
+        ASSERT_FALSE(event->Error) << c.hex;
+        EXPECT_EQ(NduDescription::MessageName(*event), c.name);
+        EXPECT_EQ(NduDescription::Fields(*event), c.fields);
+    }
+    // The password's bytes never reach the hex either.
+    EXPECT_FALSE(NduDescription::MaskedHex(QByteArray::fromHex("222F1300050000444000004e005300736563726574"
+                                                               "00"))
+                     .contains("73 65 63"));
+}
+
+} // namespace
