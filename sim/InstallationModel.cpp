@@ -132,6 +132,105 @@ std::optional<std::pair<std::int8_t, std::int8_t>> Gains(const QVariant &value)
         return std::nullopt;
     return std::pair {std::int8_t(tx), std::int8_t(rx)};
 }
+// A value the ini reader split at its commas (a codec list) joined again.
+QByteArray ListText(const QVariant &value)
+{
+    return value.toStringList().join(QLatin1Char(',')).toLatin1();
+}
+
+constexpr std::array<const char *, InstallationModel::AbFieldCount> AbFieldNames {
+    "ringerMaxFrequency",
+    "ringerMinFrequency",
+    "ringerPeriods",
+    "clipType",
+    "fskClipTimeout",
+    "fskClipSeizure",
+    "fskClipMark",
+    "dtmfTxToneOnTime",
+    "dtmfTxTonePauseTime",
+    "dtmfTxLevelOffset",
+    "recallLoopBreakTime",
+    "ringTimeout",
+    "dialToneDetectTimeout",
+    "frequencyBand",
+    "busyTonePeriods",
+    "gainTx",
+    "gainRx",
+    "lineEchoCanceller",
+    "nlpState",
+    "nlpMode",
+    "cptBusyLowFrequency",
+    "cptBusyHighFrequency",
+    "cptBusyToneOnTime",
+    "cptBusyTonePauseTime",
+    "cptDialLowFrequency",
+    "cptDialHighFrequency",
+    "cptDialToneOnTime",
+    "cptDialTonePauseTime",
+    "cptDetectTolerance",
+};
+
+// Signed fields: DTMF level offset, gain Tx, gain Rx.
+constexpr std::array<int, InstallationModel::AbFieldCount> AbDefaults {
+    30, 20, 2, 1, 500, 300, 180, 70,  70,  -3,  100, 5000, 3000, 0,  4,
+    -2, 3,  1, 1, 3,   400, 450, 500, 500, 400, 450, 1000, 0,    50,
+};
+constexpr int MinSigned16 = -32768;
+constexpr int MaxUnsigned16 = 65535;
+
+const char *const CompanyKeys[InstallationModel::CompanyTextCount] = {
+    "name",    "address",     "zip",         "city",  "state", "country",
+    "contact", "directPhone", "directEmail", "phone", "fax",
+};
+const char *const EmailKeys[InstallationModel::EmailTextCount] = {
+    "smtpAddress", "smtpUser", "replyAddress", "recipient", "cc1", "cc2", "cc3",
+};
+
+// Key texts in key-number order with the values the server starts with.
+const std::pair<const char *, const char *> SipDefaults[] = {
+    {"sip.auth.password", "sip-secret"},
+    {"sip.auth.username", "halvo"},
+    {"sip.defaultdomain", "sip.example.com"},
+    {"sip.dtmf.duration", "270"},
+    {"sip.dtmf.info", "false"},
+    {"sip.dtmf.rtp", "true"},
+    {"sip.dtmf.rtp_payload_type", "101"},
+    {"sip.localport", "5060"},
+    {"sip.maxforwards", "70"},
+    {"sip.media.codecs", "1,2"},
+    {"sip.media.port", "58000"},
+    {"sip.media.ptime", "20"},
+    {"sip.media.symmetric", "false"},
+    {"sip.media.tos", "184"},
+    {"sip.mwi.enable", "true"},
+    {"sip.mwi.expire", "3600"},
+    {"sip.mwi.subscribe", "false"},
+    {"sip.onholdtone", "true"},
+    {"sip.pound_dials_overlap", "true"},
+    {"sip.proxy.domain", "proxy1.example.com"},
+    {"sip.proxy.domain2", ""},
+    {"sip.proxy.domain3", ""},
+    {"sip.proxy.domain4", ""},
+    {"sip.proxy.port", "5060"},
+    {"sip.proxy.port2", "5060"},
+    {"sip.proxy.port3", "5060"},
+    {"sip.proxy.port4", "5060"},
+    {"sip.proxy.priority", "1"},
+    {"sip.proxy.priority2", "2"},
+    {"sip.proxy.priority3", "3"},
+    {"sip.proxy.priority4", "4"},
+    {"sip.proxy.weight", "100"},
+    {"sip.proxy.weight2", "0"},
+    {"sip.proxy.weight3", "0"},
+    {"sip.proxy.weight4", "0"},
+    {"sip.proxy.transport", "Proxy_UDPonly"},
+    {"sip.registration_expire", "3600"},
+    {"sip.send_to_current_registrar", "false"},
+    {"sip.separate_endpoint_ports", "false"},
+    {"sip.showstatustext", "true"},
+    {"sip.tos", "96"},
+    {"sip.callwaiting", "true"},
+};
 
 } // namespace
 
@@ -143,6 +242,42 @@ InstallationModel::InstallationModel()
         rfps.append(MakeRfp(number));
     logFiles = {{"system.log", QByteArray(2500, 'S')}, {"calls.log", "call 1\ncall 2\n"}};
     AddDefaultUsers(*this);
+    abDefaults = AbDefaults;
+    company = {"Halvo Installations",
+               "Main Street 1",
+               "8000",
+               "Aarhus",
+               "",
+               "Denmark",
+               "A. Installer",
+               "+45 11 11 11 11",
+               "installer@example.com",
+               "+45 22 22 22 22",
+               "+45 33 33 33 33"};
+    email = {"mail.example.com", "halvo", "halvo@example.com", "service@example.com", "", "", ""};
+    for (const auto &[key, value] : SipDefaults)
+        sipSettings.insert(key, value);
+}
+
+const std::array<const char *, InstallationModel::AbFieldCount> &InstallationModel::abFieldNames()
+{
+    return AbFieldNames;
+}
+
+const QList<QByteArray> &InstallationModel::sipKeys()
+{
+    static const QList<QByteArray> keys = [] {
+        QList<QByteArray> list;
+        for (const auto &entry : SipDefaults)
+            list.append(entry.first);
+        return list;
+    }();
+    return keys;
+}
+
+bool InstallationModel::hasIwuCard(int shelf, int card) const
+{
+    return hasCard(shelf, card) && shelves[std::size_t(shelf - 1)].cards[std::size_t(card - 1)].type == "IWU";
 }
 
 bool InstallationModel::hasCard(int shelf, int card) const
@@ -204,6 +339,49 @@ bool InstallationModel::load(const QString &path, QString *error)
             card.type = type == QLatin1String("-") ? QByteArray() : type.toLatin1();
             card.hardwarePcs = card.type.isEmpty() ? QByteArray() : "HW-0" + QByteArray::number(slot + 1);
         }
+    }
+
+    file.beginGroup("analogue");
+    for (int i = 0; i < AbFieldCount; ++i) {
+        const int value = file.value(AbFieldNames[std::size_t(i)], abDefaults[std::size_t(i)]).toInt();
+        if (value < MinSigned16 || value > MaxUnsigned16) {
+            *error = QStringLiteral("analogue/%1 must be -32768 to 65535").arg(AbFieldNames[std::size_t(i)]);
+            return false;
+        }
+        abDefaults[std::size_t(i)] = value;
+    }
+    abCarriedByte = std::uint8_t(file.value("carriedByte", abCarriedByte).toUInt());
+    file.endGroup();
+
+    file.beginGroup("company");
+    for (int i = 0; i < CompanyTextCount; ++i)
+        company[std::size_t(i)]
+            = ListText(file.value(CompanyKeys[i], QString::fromLatin1(company[std::size_t(i)])));
+    file.endGroup();
+    file.beginGroup("email");
+    emailInterval = std::uint8_t(file.value("interval", emailInterval).toUInt());
+    smtpPort = std::uint16_t(file.value("smtpPort", smtpPort).toUInt());
+    for (int i = 0; i < EmailTextCount; ++i)
+        email[std::size_t(i)]
+            = ListText(file.value(EmailKeys[i], QString::fromLatin1(email[std::size_t(i)])));
+    file.endGroup();
+    if (emailInterval > 30) {
+        *error = QStringLiteral("email/interval must be 0 to 30");
+        return false;
+    }
+
+    file.beginGroup("sip");
+    sipReorderReads = file.value("reorderReads", sipReorderReads).toInt();
+    for (const QString &key : file.value("unknown").toStringList())
+        sipSettings.remove(key.trimmed().toLatin1());
+    for (const QString &key : file.childKeys()) {
+        if (key.startsWith(QLatin1String("sip.")))
+            sipSettings.insert(key.toLatin1(), ListText(file.value(key)));
+    }
+    file.endGroup();
+    if (sipReorderReads < 0) {
+        *error = QStringLiteral("sip/reorderReads must be 0 or more");
+        return false;
     }
 
     file.beginGroup("transfer");

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -21,6 +22,10 @@ struct InstallationModel
     static constexpr int MaxRfps = 512;
     static constexpr int MaxPpid = 4095;
     static constexpr int MaxBackupPart = 2099;
+    // The 16-bit fields of an AB settings record.
+    static constexpr int AbFieldCount = 29;
+    static constexpr int CompanyTextCount = 11;
+    static constexpr int EmailTextCount = 7;
 
     struct Card
     {
@@ -39,6 +44,9 @@ struct InstallationModel
         // Line card gains in dB.
         std::int8_t txGain = 0;
         std::int8_t rxGain = 0;
+        // IWU cards: the analogue settings once written (61 bytes; empty:
+        // the installation's defaults).
+        QByteArray abSettings;
     };
 
     struct Shelf
@@ -124,6 +132,25 @@ struct InstallationModel
     bool clip = true;
     std::uint8_t localSwitching = 0x01;
 
+    // Analogue settings every IWU card starts with, in record order
+    // (docs/sim-config.md names them), and the byte the confirm carries.
+    std::array<int, AbFieldCount> abDefaults {};
+    std::uint8_t abCarriedByte = 0x01;
+
+    // Installation info: company texts, e-mail report settings and the SMTP
+    // password, which is written but never sent back.
+    std::array<QByteArray, CompanyTextCount> company;
+    std::uint8_t emailInterval = 7;
+    std::uint16_t smtpPort = 25;
+    std::array<QByteArray, EmailTextCount> email;
+    QByteArray smtpPassword;
+
+    // SIP settings by key text; a key not held here is unknown to the server.
+    QMap<QByteArray, QByteArray> sipSettings;
+    // Read confirms held back and sent in reverse order, this many at a
+    // time (the rest after a short pause); 0 answers each read at once.
+    int sipReorderReads = 0;
+
     QList<LogFile> logFiles;
 
     // The users (PPIDs 1 to users) and the system gains in dB.
@@ -146,6 +173,13 @@ struct InstallationModel
     bool hasCard(int shelf, int card) const;
     // A fitted IWU card, whose ports analogue users take.
     bool hasLineCard(int shelf, int card) const;
+    // An IWU line card sits at the position; other positions are answered
+    // as absent by the analogue settings and card gain reads.
+    bool hasIwuCard(int shelf, int card) const;
+    // The names of the AB settings fields, in record order.
+    static const std::array<const char *, AbFieldCount> &abFieldNames();
+    // The SIP keys the server knows by default, in key-number order.
+    static const QList<QByteArray> &sipKeys();
 
     // Reads an ini-style configuration; false with a message on failure.
     bool load(const QString &path, QString *error);

@@ -1,12 +1,15 @@
 #include "CommandModeHandlers.h"
 #include "ControlHandlers.h"
 #include "GainSettingHandlers.h"
+#include "InstallationInfoHandlers.h"
 #include "InstallationModel.h"
+#include "IwuCardHandlers.h"
 #include "ModemFront.h"
 #include "QuitOnSignal.h"
 #include "Script.h"
 #include "SerialSide.h"
 #include "SimServer.h"
+#include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "TelnetSide.h"
 #include "UserDataHandlers.h"
@@ -173,6 +176,12 @@ int main(int argc, char *argv[])
     userData.registerOn(server);
     GainSettingHandlers gainSetting(server, installation);
     gainSetting.registerOn(server);
+    IwuCardHandlers iwuCards(server, installation);
+    iwuCards.registerOn(server);
+    InstallationInfoHandlers installationInfo(server, installation);
+    installationInfo.registerOn(server);
+    SipSettingsHandlers sipSettings(server, installation);
+    sipSettings.registerOn(server);
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

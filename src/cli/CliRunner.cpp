@@ -23,6 +23,11 @@ constexpr TNoConfirmRequest NoConfirmRequests[] = {
     {SystemOptionsEvent, TSystemOptionsEventGateway::SubscrAllowWriteReqCode},
     {SystemOptionsEvent, TSystemOptionsEventGateway::SystemRestartReqCode},
     {SystemOptionsEvent, TSystemOptionsEventGateway::BurnFlashReqCode},
+    {TInstallationInfoEventGateway::EventCode, TInstallationInfoEventGateway::CompanyInfoWriteReqCode},
+    {TInstallationInfoEventGateway::EventCode, TInstallationInfoEventGateway::EmailInfoWriteReqCode},
+    {TInstallationInfoEventGateway::EventCode, TInstallationInfoEventGateway::SmtpPasswordWriteReqCode},
+    {TIwuCardConfigurationEventGateway::EventCode,
+     TIwuCardConfigurationEventGateway::IwuAbSettingDefaultReqCode},
 };
 
 bool HasNoConfirm(std::uint8_t event, std::uint8_t subEvent)

@@ -1,4 +1,5 @@
 #include "NduDescription.h"
+#include "ConfigurationNduFields.h"
 #include "events/EventMessagesGateway.h"
 #include "link/LineSecretMasker.h"
 #include <cstdlib>
@@ -66,7 +67,7 @@ QString Fields(const TDecodedEvent &event)
     if (const auto *write = event.As<TDateAndTimeWriteCfm>())
         return QStringLiteral("success=%1").arg(write->Success ? 1 : 0);
     // Messages that describe themselves (secrets already masked).
-    return std::visit(
+    const QString described = std::visit(
         [](const auto &message) -> QString {
             if constexpr (requires { message.Describe(); })
                 return message.Describe();
@@ -74,6 +75,9 @@ QString Fields(const TDecodedEvent &event)
                 return {};
         },
         event.Payload);
+    if (!described.isEmpty())
+        return described;
+    return ConfigurationNduFields::Fields(event);
 }
 
 } // namespace NduDescription

@@ -461,6 +461,35 @@ TEST_F(CliTest, RequestPrintsEveryAnswerOfItsFamily)
     }
 }
 
+// The line card, installation and SIP answers by name with their fields,
+// the SIP password masked in both.
+TEST_F(CliTest, ConfigurationAnswersAreNamedWithTheirFields)
+{
+    const QStringList server = startSim(false, {});
+    ASSERT_FALSE(server.isEmpty());
+    const struct
+    {
+        QStringList request;
+        QString shown;
+    } cases[] = {
+        {{"37", "22", QByteArray("sip.auth.password").toHex() + "00"},
+         "0x37 0x23 SipReadServerSettingCfm (status=0 key=sip.auth.password value=\"********\")"},
+        {{"35", "20", "0102"},
+         "0x35 0x22 IwuAbSettingCfm (shelf=1 card=2 carried=0x01 ringerMaxFrequency=30 "},
+        {{"34", "23"}, "0x34 0x25 EmailInfoCfm (interval=7 smtpPort=25 smtpAddress=\"mail.example.com\""},
+        {{"34", "26", "707700"}, "Sent; the server sends no confirm for this request."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.request.join(' ')));
+        const CliRun run = runCli(server + QStringList {"request"} + c.request);
+        EXPECT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.contains(c.shown)) << qPrintable(run.out);
+        // The simulator's SIP password, as text or as hex.
+        EXPECT_FALSE(run.out.contains("sip-secret")) << qPrintable(run.out);
+        EXPECT_FALSE(run.out.contains("73 69 70 2D 73 65 63")) << qPrintable(run.out);
+    }
+}
+
 // A series is printed whole: segments up to the one marked last, one
 // confirm per shelf up to the count announced, or until the server is quiet.
 TEST_F(CliTest, SeriesOfAnswersIsPrintedWhole)
