@@ -3,6 +3,8 @@
 #include "app/MonitorPlacement.h"
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
+#include "pages/EmailReportPage.h"
+#include "pages/PhonebookConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/TracePage.h"
 #include "settings/DataFolder.h"
@@ -157,6 +159,10 @@ void TMainForm::CreatePages()
     AddPage(tsSystemConfiguration);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
+    tsLdapPhonebook = new TPhonebookConfigurationPage(*this, PageControl);
+    AddPage(tsLdapPhonebook);
+    tsEmailReport = new TEmailReportPage(*this, PageControl);
+    AddPage(tsEmailReport);
     setCentralWidget(PageControl);
 }
 

@@ -29,6 +29,8 @@ class TEnterPasswordForm;
 class TMainStatusBar;
 class TNduMonitorForm;
 class TPage;
+class TEmailReportPage;
+class TPhonebookConfigurationPage;
 class TSystemConfigurationPage;
 class TTracePage;
 class TSerialMonitorForm;
@@ -83,6 +85,8 @@ public:
 
     void ShowStatusMessage(const QString &text, int flags) override;
     void AddTraceLine(const QString &text) override;
+    // Needs no answer, so it does not block the handler that shows it.
+    void ShowError(const QString &text) override;
     void LogSerialMonitorInfo(const QString &text);
     void ShowWaitMessage(const QString &text);
     void CloseWaitMessage();
@@ -179,8 +183,6 @@ private:
 
     // Not waited for: then runs with the button pressed once it closes.
     void AskError(const QString &text, bool withCancel, std::function<void(int answer)> then);
-    // Needs no answer, so it does not block the handler that shows it.
-    void ShowError(const QString &text);
     void Delay(int milliseconds);
 
     const TCommandLineSwitches m_switches;
@@ -208,6 +210,8 @@ private:
     std::vector<TPage *> m_pages;
     TSystemConfigurationPage *tsSystemConfiguration = nullptr;
     TTracePage *tsTrace = nullptr;
+    TPhonebookConfigurationPage *tsLdapPhonebook = nullptr;
+    TEmailReportPage *tsEmailReport = nullptr;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
     QAction *actExit = nullptr;

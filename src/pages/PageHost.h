@@ -22,4 +22,6 @@ public:
     virtual void SendNdu(TEventNduPtr request) = 0;
     virtual void ShowStatusMessage(const QString &text, int flags) = 0;
     virtual void AddTraceLine(const QString &text) = 0;
+    // An error box that does not block the caller.
+    virtual void ShowError(const QString &text) = 0;
 };

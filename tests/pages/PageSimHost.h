@@ -1,0 +1,90 @@
+#pragma once
+
+#include "InstallationInfoHandlers.h"
+#include "InstallationModel.h"
+#include "SimServer.h"
+#include "SystemOptionsHandlers.h"
+#include "events/EventMessagesGateway.h"
+#include "pages/PageHost.h"
+#include "session/EventHandlers.h"
+#include "session/ServerSession.h"
+
+#include <QByteArrayList>
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+
+// A page's host wired to the simulator's handlers in-process: what a page
+// sends reaches the simulator at once, and the simulator's answers come
+// back through the event loop, decoded and dispatched as the main window
+// does. Tests see every request sent and every error and status shown.
+class PageSimHost : public TPageHost
+{
+public:
+    PageSimHost() : m_handlers([this](const QString &text) { guardReports << text; })
+    {
+        // As the main window does.
+        m_handlers.SetFamily<TSystemOptionsEventGateway>(QStringLiteral("ProcessSystemOptionsNdu"),
+                                                         TEventHandlers::Unlisted::Ignored);
+        m_systemOptions.registerOn(server);
+        m_installationInfo.registerOn(server);
+        QObject::connect(
+            &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
+            Qt::QueuedConnection);
+    }
+
+    TServerSession &Session() override { return m_session; }
+    TEventHandlers &EventHandlers() override { return m_handlers; }
+    void SendNdu(TEventNduPtr request) override
+    {
+        const QByteArray bytes(reinterpret_cast<const char *>(request->Bytes.data()),
+                               qsizetype(TEventNdu::HeaderSize + request->DataLength()));
+        sent << bytes;
+        if (!muted)
+            server.receiveNdu(bytes);
+    }
+    void ShowStatusMessage(const QString &text, int) override { statusMessages << text; }
+    void AddTraceLine(const QString &text) override { traceLines << text; }
+    void ShowError(const QString &text) override { errors << text; }
+
+    // An NDU as the server sends it (event code onward), decoded and handed
+    // to the handlers.
+    void Deliver(const QByteArray &ndu)
+    {
+        TEventNdu record;
+        std::copy(ndu.begin(), ndu.end(), record.Bytes.begin());
+        const auto event = m_session.Gateway().DecodeNdu(record);
+        if (event->Error)
+            guardReports << event->ErrorText;
+        else
+            m_handlers.Dispatch(*event);
+    }
+
+    // The requests sent with this event and sub-event code.
+    QByteArrayList SentOf(std::uint8_t event, std::uint8_t subEvent) const
+    {
+        QByteArrayList found;
+        for (const QByteArray &ndu : sent)
+            if (std::uint8_t(ndu[0]) == event && std::uint8_t(ndu[1]) == subEvent)
+                found << ndu;
+        return found;
+    }
+
+    InstallationModel model;
+    SimServer server;
+    // While set, requests are recorded but the simulator hears nothing.
+    bool muted = false;
+    QByteArrayList sent;
+    QStringList errors;
+    QStringList statusMessages;
+    QStringList traceLines;
+    QStringList guardReports;
+
+private:
+    QObject m_context;
+    TServerSession m_session;
+    TEventHandlers m_handlers;
+    SystemOptionsHandlers m_systemOptions {server, model};
+    InstallationInfoHandlers m_installationInfo {server, model};
+};
