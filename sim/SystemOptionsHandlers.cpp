@@ -543,7 +543,10 @@ void SystemOptionsHandlers::ipConfigSet(const QByteArray &data)
         status = IpWrongFormat;
     else if (!m_model.hasCard(*shelf, *card))
         status = IpNotAllowed;
-    else if (!IsDottedAddress(texts[0]) || !IsDottedAddress(texts[1]) || !IsDottedAddress(texts[2])
+    else if (!std::all_of(texts, texts + 3,
+                          [&](const QByteArray &t) {
+                              return IsDottedAddress(t) || (t.isEmpty() && texts[3] == "DHCP");
+                          })
              || (texts[3] != "DHCP" && texts[3] != "STATIC")
              || (texts[4] != "AUTOMATIC" && texts[4] != "STATIC"))
         status = IpWrongFormat;

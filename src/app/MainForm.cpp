@@ -5,6 +5,7 @@
 #include "foundation/Translation.h"
 #include "pages/EmailReportPage.h"
 #include "pages/PhonebookConfigurationPage.h"
+#include "pages/SettingsMenu.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/TracePage.h"
 #include "settings/DataFolder.h"
@@ -144,6 +145,9 @@ void TMainForm::CreateActions()
     file->addAction(actExit);
     QMenu *system = menuBar()->addMenu(Tr("&System"));
     system->addAction(actSystemInformation);
+    m_settingsMenu = new TSettingsMenu(
+        *this, this, menuBar()->addMenu(Tr("&Settings")), [this] { return Features(); },
+        [this] { return IsSerialConnection() ? QString() : m_connection.IpAddress; });
     QMenu *help = menuBar()->addMenu(Tr("&Help"));
     help->addAction(actAbout);
 }
@@ -155,6 +159,12 @@ void TMainForm::CreatePages()
     RegisterControlHandlers();
     m_handlers.SetFamily<TSystemOptionsEventGateway>(QStringLiteral("ProcessSystemOptionsNdu"),
                                                      TEventHandlers::Unlisted::Ignored);
+    m_handlers.On<TSystemInformationReadCfm>(this, [this](const TSystemInformationReadCfm &information) {
+        if (information.Shelf == 1 && information.Present[TSystemInformationReadCfm::Pcs]) {
+            m_softwarePcs = information.Texts[TSystemInformationReadCfm::Pcs].toQString();
+            m_settingsMenu->ApplyFeatures(Features());
+        }
+    });
     tsSystemConfiguration = new TSystemConfigurationPage(*this, PageControl);
     AddPage(tsSystemConfiguration);
     tsTrace = new TTracePage(*this, PageControl);
@@ -419,6 +429,17 @@ void TMainForm::AskError(const QString &text, bool withCancel, std::function<voi
     connect(box, &QMessageBox::finished, this, std::move(then));
     m_retryQuestion = box;
     box->open();
+}
+
+TFeatureSwitches TMainForm::Features() const
+{
+    try {
+        if (!m_softwarePcs.isEmpty())
+            return TFeatureSwitches::For(m_softwarePcs.toStdString());
+    } catch (const std::exception &) {
+        // Not a version text: nothing is switched off.
+    }
+    return {};
 }
 
 void TMainForm::ShowError(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLineSwitches.h"
+#include "data/FeatureSwitches.h"
 #include "events/DecodedEvent.h"
 #include "foundation/ShutdownGuard.h"
 #include "link/EventNdu.h"
@@ -31,6 +32,7 @@ class TNduMonitorForm;
 class TPage;
 class TEmailReportPage;
 class TPhonebookConfigurationPage;
+class TSettingsMenu;
 class TSystemConfigurationPage;
 class TTracePage;
 class TSerialMonitorForm;
@@ -160,6 +162,8 @@ private:
     void ShowDialer();
     void UpdateConnectAction();
     bool IsSerialConnection() const;
+    // What the connected server supports; everything until it is known.
+    TFeatureSwitches Features() const;
     void StartCommunicationTest();
     void FlashTaskbarButton();
 
@@ -212,6 +216,10 @@ private:
     TTracePage *tsTrace = nullptr;
     TPhonebookConfigurationPage *tsLdapPhonebook = nullptr;
     TEmailReportPage *tsEmailReport = nullptr;
+    TSettingsMenu *m_settingsMenu = nullptr;
+    // The version text of the server's flash software (shelf 1), which
+    // decides the features; empty until the system information arrives.
+    QString m_softwarePcs;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
     QAction *actExit = nullptr;

@@ -56,7 +56,7 @@ public:
         std::copy(ndu.begin(), ndu.end(), record.Bytes.begin());
         const auto event = m_session.Gateway().DecodeNdu(record);
         if (event->Error)
-            guardReports << event->ErrorText;
+            guardReports << event->ErrorText + " " + QString::fromLatin1(ndu.toHex());
         else
             m_handlers.Dispatch(*event);
     }
