@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the picture of the main window in the docs: the real halvo on a
 # virtual X display (Xvfb), logged in to halvo-sim through the demo's
-# connection. Needs xvfb, xdotool and scrot (./halvo.sh installs them).
+# connection; then the pictures of the pages and dialogs (docs/windows.md). Needs xvfb, xdotool and scrot (./halvo.sh installs them).
 #   tools/screenshot.sh [BUILD_FOLDER] [OUTPUT_PNG]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,3 +55,5 @@ eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 mkdir -p "$(dirname "$OUTPUT")"
 scrot --overwrite --autoselect "$X,$Y,$WIDTH,$HEIGHT" "$OUTPUT"
 echo "saved $OUTPUT (${WIDTH}x$HEIGHT)"
+# The pages and dialogs, each filled from the simulator's handlers.
+"$BUILD/tests/pages/halvo_page_screenshots" "$(dirname "$OUTPUT")"

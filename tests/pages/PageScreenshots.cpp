@@ -1,0 +1,110 @@
+// Pictures of the pages and settings dialogs for the docs, each filled from
+// the simulator's handlers in-process:
+//   halvo_page_screenshots OUTPUT_FOLDER
+#include "PageSimHost.h"
+#include "WaitFor.h"
+#include "pages/CallConfigurationForm.h"
+#include "pages/EmailReportPage.h"
+#include "pages/IpConfigForm.h"
+#include "pages/PhonebookConfigurationPage.h"
+#include "pages/RingingModeForm.h"
+#include "pages/TimeAndDateForm.h"
+#include "pages/VoiceEncryptionForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSpinBox>
+
+#include <cstdio>
+
+namespace {
+
+bool Save(QWidget &widget, const QString &folder, const QString &name)
+{
+    widget.show();
+    // Let the simulator's answers arrive and the layout settle.
+    waitFor([] { return false; }, 200);
+    const QString path = QDir(folder).filePath(name + ".png");
+    if (!widget.grab().save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("saved %s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: halvo_page_screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    PageSimHost host;
+    host.model.company = {"Example Installations",
+                          "1 Harbour Road",
+                          "10115",
+                          "Berlin",
+                          "",
+                          "Germany",
+                          "A. Installer",
+                          "+49 30 1111",
+                          "installer@example.com",
+                          "+49 30 1000",
+                          "+49 30 1001"};
+    host.model.email
+        = {"smtp.example.com", "reports", "halvo@example.com", "service@example.com", "", "", ""};
+    host.model.phoneBook = {"ldap",
+                            "utf-8",
+                            "2",
+                            "ldap://directory.example.com",
+                            "cn=reader",
+                            "secret",
+                            "ou=people,dc=example,dc=com",
+                            "(objectClass=person)",
+                            "cn,telephoneNumber",
+                            "telephoneNumber",
+                            "Name,Number",
+                            "+49=0",
+                            "60"};
+    bool saved = true;
+
+    TEmailReportPage email(host);
+    email.resize(900, 520);
+    email.Read();
+    saved &= Save(email, folder, "page-email-report");
+
+    TPhonebookConfigurationPage phonebook(host);
+    phonebook.resize(640, 560);
+    phonebook.Read();
+    saved &= Save(phonebook, folder, "page-phonebook-configuration");
+
+    TTimeAndDateForm time(host);
+    time.Open(true);
+    saved &= Save(time, folder, "dialog-date-and-time");
+
+    TIpConfigForm ip(host);
+    ip.findChild<QSpinBox *>("seCard")->setValue(1);
+    ip.Open(true);
+    saved &= Save(ip, folder, "dialog-ip-address");
+
+    TVoiceEncryptionForm security(host);
+    security.Read();
+    saved &= Save(security, folder, "dialog-security");
+
+    TRingingModeForm ringing(host);
+    ringing.Read();
+    saved &= Save(ringing, folder, "dialog-ringing-mode");
+
+    TCallConfigurationForm calls(host);
+    calls.Read();
+    saved &= Save(calls, folder, "dialog-call-configuration");
+    return saved ? 0 : 1;
+}
