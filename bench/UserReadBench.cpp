@@ -192,6 +192,7 @@ int main(int argc, char *argv[])
         const Measure floor = bench.floor();
         const Measure job = bench.job();
         report(serial ? "serial" : "tcp", floor, job);
+        std::fflush(stdout);
         ok = ok && floor.ok && job.ok;
     }
     return ok ? 0 : 1;
