@@ -445,6 +445,16 @@ bool InstallationModel::load(const QString &path, QString *error)
         }
     }
     file.endArray();
+    // Made-up users after the listed ones, up to this many in all.
+    if (file.contains("users/fill")) {
+        bool ok = false;
+        const int fill = file.value("users/fill").toInt(&ok);
+        if (!ok || fill < 0 || fill > MaxPpid) {
+            *error = QStringLiteral("users/fill: not a user count from 0 to %1").arg(MaxPpid);
+            return false;
+        }
+        userDatabase.fill(fill, *this);
+    }
 
     file.beginGroup("gains");
     const QStringList gainKeys = file.childKeys();

@@ -6,6 +6,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -280,4 +283,71 @@ bool UserDatabase::restore(const QByteArray &image)
         return false;
     m_users = std::move(users);
     return true;
+}
+
+int UserDatabase::fill(int count, const InstallationModel &model)
+{
+    std::set<QByteArray> ipeis;
+    std::set<QByteArray> numbers;
+    std::set<std::tuple<int, int, int>> taken;
+    for (const auto &[ppid, user] : m_users) {
+        ipeis.insert(user.field(Ipei));
+        numbers.insert(user.field(Number));
+        if (user.lineType() == 'A')
+            taken.insert(
+                {LineNumber(user.field(Shelf)), LineNumber(user.field(Card)), LineNumber(user.field(Lid))});
+    }
+    // The next free port, shelf by shelf and card by card.
+    const auto freePort = [&]() -> std::optional<std::tuple<int, int, int>> {
+        for (int shelf = 1; shelf <= model.shelfCount; ++shelf)
+            for (int card = 1; card <= InstallationModel::CardSlots; ++card)
+                for (int lid = 0; model.hasLineCard(shelf, card) && lid < MaxPorts; ++lid)
+                    if (!taken.count({shelf, card, lid}))
+                        return std::tuple {shelf, card, lid};
+        return std::nullopt;
+    };
+    const auto unique = [](std::set<QByteArray> &used, const char *format, int seed) {
+        for (int n = seed;; n += InstallationModel::MaxPpid + 1) {
+            const QByteArray text
+                = QByteArray(format).replace("%", QByteArray::number(n).rightJustified(7, '0'));
+            if (used.insert(text).second)
+                return text;
+        }
+    };
+    const int last = std::min<int>(model.users, InstallationModel::MaxPpid);
+    int added = 0;
+    for (int ppid = 1; ppid <= last && int(m_users.size()) < count; ++ppid) {
+        if (m_users.count(std::uint16_t(ppid)))
+            continue;
+        User user;
+        user.ppid = std::uint16_t(ppid);
+        user.fields[Ipei] = unique(ipeis, "00099 %", ppid);
+        user.fields[Number] = unique(numbers, "6%", ppid);
+        user.fields[Name] = "User " + QByteArray::number(ppid);
+        user.fields[ServiceStatus] = ppid % 10 == 0 ? "disable" : "allow";
+        user.txGain = std::int8_t(ppid % 7 - 3);
+        user.rxGain = std::int8_t(ppid % 5 - 2);
+        const auto port = ppid % 3 == 1 ? freePort() : std::nullopt;
+        if (port) {
+            const auto [shelf, card, lid] = *port;
+            taken.insert(*port);
+            user.fields[LineType] = "A";
+            user.fields[Shelf] = QByteArray::number(shelf);
+            user.fields[Card] = QByteArray::number(card);
+            user.fields[Lid] = QByteArray::number(lid);
+        } else if (ppid % 3 == 2 && model.sipSupported) {
+            user.fields[LineType] = "S";
+            user.fields[AuthUser] = user.fields[Number];
+            user.fields[AuthPassword] = "pw" + user.fields[Number];
+            user.fields[SipUser] = user.fields[Number];
+            user.fields[27] = "200";
+        } else {
+            user.fields[LineType] = "D";
+            user.fields[21] = "PN-8620";
+            user.fields[22] = ppid % 2 ? "2A" : "2B";
+        }
+        m_users[user.ppid] = user;
+        ++added;
+    }
+    return added;
 }

@@ -73,6 +73,11 @@ public:
                  const InstallationModel &model);
     // A user at a given PPID (the installation file); checked like a create.
     Error add(User user, const InstallationModel &model);
+    // Adds made-up users on the free PPIDs from 1 on until the database
+    // holds count users (at most the installation's user count): DECT,
+    // analogue on the free ports of fitted IWU cards on every shelf, and SIP
+    // users in turn, with unique IPEIs and numbers. Returns how many it added.
+    int fill(int count, const InstallationModel &model);
     bool remove(std::uint16_t ppid) { return m_users.erase(ppid) != 0; }
     void clear() { m_users.clear(); }
 

@@ -1,8 +1,11 @@
 #include "CliOptions.h"
+#include "data/RegistrationModel.h"
 #include "foundation/Translation.h"
 #include <QDateTime>
 
 namespace {
+
+constexpr int MaxUserSortColumn = TRegistrationModel::ColumnCount - 1;
 
 bool ParseByte(const QString &text, std::uint8_t *value)
 {
@@ -71,6 +74,9 @@ QString CliHelpText()
         "  request EVENT SUB [HEXDATA]             send one request (hex codes) and print its answer\n"
         "  monitor [--duration SECONDS]            print every NDU sent and received until\n"
         "                                          interrupted (passwords masked)\n"
+        "  users [--csv] [--sort COLUMN] [--descending]\n"
+        "                                          read every user and print them as the\n"
+        "                                          Users grid shows them (COLUMN 0 to 18)\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
@@ -89,6 +95,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
     TCliOptions &o = result.Options;
     QStringList positional;
     int connectionChoices = 0;
+    bool sortGiven = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         const auto value = [&](QString *out) {
@@ -167,6 +174,16 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
             bool ok = false;
             if (!value(&text) || (o.MonitorSeconds = text.toInt(&ok), !ok) || o.MonitorSeconds <= 0)
                 return Fail(Tr("--duration needs a positive number of seconds."));
+        } else if (arg == "--csv") {
+            o.Csv = true;
+        } else if (arg == "--descending") {
+            o.Descending = true;
+        } else if (arg == "--sort") {
+            bool ok = false;
+            if (!value(&text) || (o.SortColumn = text.toInt(&ok), !ok) || o.SortColumn < 0
+                || o.SortColumn > MaxUserSortColumn)
+                return Fail(Tr("--sort needs a column number from 0 to 18."));
+            sortGiven = true;
         } else if (arg.startsWith("--")) {
             return Fail(Tr("Unknown option: %1").arg(arg));
         } else {
@@ -196,6 +213,10 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         positional.clear();
     } else if (command == "monitor") {
         o.Cmd = TCliOptions::Command::Monitor;
+    } else if (command == "users") {
+        o.Cmd = TCliOptions::Command::Users;
+        if (o.Csv && o.Json)
+            return Fail(Tr("Choose one of --csv and --json."));
     } else {
         return Fail(Tr("Unknown command: %1").arg(command));
     }
@@ -205,5 +226,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--set belongs to datetime."));
     if (o.MonitorSeconds > 0 && o.Cmd != TCliOptions::Command::Monitor)
         return Fail(Tr("--duration belongs to monitor."));
+    if ((o.Csv || sortGiven || o.Descending) && o.Cmd != TCliOptions::Command::Users)
+        return Fail(Tr("--csv, --sort and --descending belong to users."));
     return result;
 }

@@ -10,7 +10,7 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor };
+    enum class Command { DateTime, Request, Monitor, Users };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -36,6 +36,11 @@ struct TCliOptions
     QByteArray RequestData;
     // monitor --duration; 0 runs until interrupted.
     int MonitorSeconds = 0;
+    // users: CSV instead of the text table; the grid column to sort by (0 to
+    // 18) and its direction.
+    bool Csv = false;
+    int SortColumn = 0;
+    bool Descending = false;
 };
 
 struct TCliParseResult

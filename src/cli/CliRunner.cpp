@@ -1,6 +1,12 @@
 #include "CliRunner.h"
+#include "UserListing.h"
+#include "data/RegistrationData.h"
+#include "data/RegistrationModel.h"
 #include "foundation/Translation.h"
+#include "jobs/JobHost.h"
+#include "jobs/JobReports.h"
 #include "jobs/StartupTest.h"
+#include "jobs/User.h"
 #include "session/ConnectionPort.h"
 #include "session/NduDescription.h"
 #include <QDateTime>
@@ -94,6 +100,8 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     connect(&m_session, &TServerSession::communicationTestEnded, this, &TCliRunner::onTestEnded);
     connect(&m_session, &TServerSession::framesRejected, this, &TCliRunner::finishRejected);
 }
+
+TCliRunner::~TCliRunner() = default;
 
 void TCliRunner::Start()
 {
@@ -363,6 +371,9 @@ void TCliRunner::runCommand()
         if (m_options.MonitorSeconds > 0)
             m_monitorEnd.start(m_options.MonitorSeconds * 1000);
         return;
+    case TCliOptions::Command::Users:
+        startUserRead();
+        return;
     case TCliOptions::Command::DateTime:
         m_awaitEvent = SystemOptionsEvent;
         m_awaitSubEvent = m_options.SetDateTime.isEmpty()
@@ -388,6 +399,53 @@ void TCliRunner::runCommand()
     m_stage = Stage::Command;
     sendCommand();
     m_timeout.start();
+}
+
+// The job bounds each of its waits itself; the run's own timer stays off.
+void TCliRunner::startUserRead()
+{
+    m_stage = Stage::Command;
+    m_users = std::make_unique<TRegistrationData>();
+    auto job = std::make_unique<TUser>(*m_users);
+    job->setConfirmTimeout(m_options.TimeoutMs);
+    OnJobProgress<TUser>(&m_session, this, [this](const TUserReadProgress &progress) {
+        if (m_stage == Stage::Command)
+            m_progress.Progress(Tr("Users"), progress.Ppid, progress.LastPpid);
+    });
+    OnJobFinished<TUser>(&m_session, this, [this](const TJobResult &result, const TUserReadOutcome &outcome) {
+        if (m_stage == Stage::Command)
+            userReadFinished(result, outcome.ServerUsers);
+    });
+    m_progress.Phase(Tr("Reading users..."));
+    m_session.Jobs()->Start(std::move(job));
+}
+
+void TCliRunner::userReadFinished(const TJobResult &result, int serverUsers)
+{
+    if (!result.Succeeded) {
+        finish(ExitCode::Timeout, Tr("User read error: %1").arg(result.Reason));
+        return;
+    }
+    TRegistrationModel model(*m_users);
+    model.SortByColumn(m_options.SortColumn, !m_options.Descending);
+    m_progress.Finish();
+    if (serverUsers > TRegistrationData::MaxPpid) {
+        std::fprintf(stderr, "halvo-cli: %s\n",
+                     qPrintable(Tr("The server reports %1 users; only PPIDs 1 to %2 were read.")
+                                    .arg(serverUsers)
+                                    .arg(TRegistrationData::MaxPpid)));
+        std::fflush(stderr);
+    }
+    QByteArray output;
+    if (m_options.Json)
+        output = QJsonDocument(TUserListing::Json(model)).toJson(QJsonDocument::Compact) + '\n';
+    else if (m_options.Csv)
+        output = TUserListing::Csv(model).toUtf8();
+    else
+        output = TUserListing::Text(model).toLocal8Bit();
+    std::fwrite(output.constData(), 1, std::size_t(output.size()), stdout);
+    std::fflush(stdout);
+    finish(ExitCode::Success);
 }
 
 void TCliRunner::sendCommand()

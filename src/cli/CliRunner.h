@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <memory>
 
+class TRegistrationData;
+
 // One run of halvo-cli: connects, logs in, runs the communication test, then
 // the command, and ends with an exit code. Results go to standard output,
 // progress and the one-line failure message to standard error.
@@ -23,6 +25,7 @@ public:
 
     TCliRunner(const TCliOptions &options, const TConnectionData &connection, const QString &devicePath,
                QObject *parent = nullptr);
+    ~TCliRunner() override;
 
     // Starts from the event loop; finished() tells the outcome once.
     void Start();
@@ -47,6 +50,8 @@ private:
     bool answersCommand(const TDecodedEvent &event) const;
     void commandAnswered(const TDecodedEvent &event);
     void requestAnswered(const TDecodedEvent &event, const QByteArray &ndu);
+    void startUserRead();
+    void userReadFinished(const TJobResult &result, int serverUsers);
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);
@@ -60,6 +65,9 @@ private:
     const QString m_devicePath;
     TPasswordSource m_passwords;
     TProgressReporter m_progress;
+    // users: the table the job fills; declared before the controller, whose
+    // session joins the job, so it outlives the job.
+    std::unique_ptr<TRegistrationData> m_users;
     // Ends on a lost line rather than reconnecting.
     TConnectionController m_controller;
     TServerSession &m_session;

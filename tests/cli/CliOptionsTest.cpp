@@ -32,6 +32,13 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     EXPECT_EQ(r.Options.SerialDevice, "/dev/pts/4");
     EXPECT_EQ(r.Options.MonitorSeconds, 2);
 
+    r = Parse({"--telnet", "h", "users", "--csv", "--sort", "18", "--descending"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Users);
+    EXPECT_TRUE(r.Options.Csv);
+    EXPECT_EQ(r.Options.SortColumn, 18);
+    EXPECT_TRUE(r.Options.Descending);
+
     r = Parse({"--connection", "Site A", "datetime", "--set", "2026-03-04 05:06:07"});
     ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
     EXPECT_EQ(r.Options.ConnectionName, "Site A");
@@ -60,6 +67,13 @@ TEST(CliOptions, RefusesBadInputWithOneLine)
         {"--telnet", "h", "datetime", "extra"},
         {"--telnet", "h", "--timeout", "0", "datetime"},
         {"--telnet", "h", "--bogus", "datetime"},
+        {"--telnet", "h", "users", "--csv", "--json"},
+        {"--telnet", "h", "users", "--sort", "19"},
+        {"--telnet", "h", "users", "--sort", "-1"},
+        {"--telnet", "h", "users", "--sort", "name"},
+        {"--telnet", "h", "datetime", "--csv"},
+        {"--telnet", "h", "monitor", "--sort", "1"},
+        {"--telnet", "h", "users", "all"},
     };
     for (const QStringList &arguments : cases) {
         const TCliParseResult r = Parse(arguments);

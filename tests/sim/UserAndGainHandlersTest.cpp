@@ -342,4 +342,52 @@ TEST(UserDataInstallation, UsersAndGainsFromTheFile)
     EXPECT_TRUE(types.contains('A') && types.contains('D') && types.contains('S')) << types.constData();
 }
 
+TEST(UserDataInstallation, FillMakesUpUsersTheCreateRulesAccept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fill.ini");
+    const auto load = [&](const QByteArray &content, InstallationModel &model, QString *error) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+        file.close();
+        return model.load(path, error);
+    };
+    QString error;
+    // Two IWU cards (32 ports) on two shelves; one listed analogue user on
+    // the first port of the second shelf's card.
+    InstallationModel model;
+    ASSERT_TRUE(load("[installation]\nshelves=2\nusers=120\n"
+                     "[cards]\nshelf1=CPU, IWU, -, -, -, -, -, -\nshelf2=-, -, -, -, -, -, -, IWU\n"
+                     "[users]\nsize=1\n1\\ppid=7\n1\\ipei=00099 0000001\n1\\number=60000001\n"
+                     "1\\line=A\n1\\shelf=2\n1\\card=8\n1\\lid=0\nfill=100\n",
+                     model, &error))
+        << error.toStdString();
+    const auto &users = model.userDatabase.users();
+    ASSERT_EQ(users.size(), 100u);
+    int analogue = 0;
+    QByteArray types;
+    // Every made-up user passes the rules of a user listed in the file,
+    // against all the others (unique IPEI, number and port).
+    UserDatabase again;
+    for (const auto &[ppid, user] : users) {
+        analogue += user.lineType() == 'A';
+        if (!types.contains(user.lineType()))
+            types.append(user.lineType());
+        EXPECT_EQ(again.add(user, model), UserDatabase::NoError) << ppid;
+    }
+    EXPECT_EQ(analogue, 32);
+    EXPECT_EQ(types.size(), 3) << types.constData();
+    EXPECT_EQ(users.rbegin()->first, 100);
+
+    // Never beyond the installation's user count, nor a count out of range.
+    InstallationModel small;
+    ASSERT_TRUE(load("[installation]\nusers=10\n[users]\nfill=50\n", small, &error));
+    EXPECT_EQ(small.userDatabase.users().size(), 10u);
+    for (const char *bad : {"[users]\nfill=-1\n", "[users]\nfill=4096\n", "[users]\nfill=many\n"}) {
+        InstallationModel refused;
+        EXPECT_FALSE(load(bad, refused, &error)) << bad;
+    }
+}
+
 } // namespace
