@@ -192,10 +192,12 @@ TEST_F(SettingsDialogsTest, DateAndTimeTakesOnlyItsOwnReadAndWritesNtpOnlyOnceRe
     host.model.useNtp = true;
     host.model.timeZoneIndex = 5;
     host.model.ntpServer = "10.1.2.3";
+    date->setDate(QDate(1999, 1, 1));
     form.Open(true);
     ASSERT_TRUE(waitFor([&] { return server->text() == "10.1.2.3"; }));
     EXPECT_EQ(zone->currentIndex(), 5);
-    ASSERT_TRUE(waitFor([&] { return date->date() == QDate::currentDate(); }));
+    // The write above set the server's clock.
+    ASSERT_TRUE(waitFor([&] { return date->date() == host.model.now().date(); }));
     EXPECT_TRUE(Child<QCheckBox>(form, "chkUseNtp")->isChecked());
     settle();
 
