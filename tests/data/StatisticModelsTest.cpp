@@ -1,3 +1,4 @@
+#include "data/HandoverModel.h"
 #include "data/PpStatisticModel.h"
 #include "data/RfpStatisticModel.h"
 
@@ -149,4 +150,24 @@ TEST(PpStatisticModel, RowsShowTheGridsTextsAndSort)
     EXPECT_EQ(model.PpidAt(1), 26);
     model.sort(TPpStatisticModel::NameColumn, Qt::DescendingOrder);
     EXPECT_EQ(model.PpidAt(0), 26);
+}
+
+TEST(HandoverModel, AColumnPerOtherRfp)
+{
+    THandoverModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.columnCount(), 0);
+
+    THandoverList handovers;
+    handovers.append({12, 20, 5});
+    handovers.append({300, 0, 4000000000u});
+    model.SetHandovers(handovers);
+    ASSERT_EQ(model.columnCount(), 2);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "RFP 300");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::UserRole).toInt(), 300);
+    EXPECT_EQ(model.headerData(THandoverModel::CancelledRow, Qt::Vertical).toString(), "Cancelled");
+    EXPECT_EQ(Cell(model, THandoverModel::CompletedRow, 0), "20");
+    EXPECT_EQ(Cell(model, THandoverModel::CancelledRow, 0), "5");
+    EXPECT_EQ(Cell(model, THandoverModel::CancelledRow, 1), "4000000000");
 }
