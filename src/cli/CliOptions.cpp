@@ -71,15 +71,20 @@ QString CliHelpText()
         "  request EVENT SUB [HEXDATA]             send one request (hex codes) and print its answer\n"
         "  monitor [--duration SECONDS]            print every NDU sent and received until\n"
         "                                          interrupted (passwords masked)\n"
+        "  backup FILE.udb                         back the server's user registrations up\n"
+        "  restore FILE.udb [--yes]                replace the server's user registrations\n"
+        "                                          (asks first on a terminal unless --yes)\n"
+        "  logs FOLDER                             collect the server's system, configuration\n"
+        "                                          and trace files into FOLDER\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
         "  1 internal error\n"
-        "  2 bad input (arguments, password source, data)\n"
+        "  2 bad input (arguments, password source, data, files)\n"
         "  3 cannot connect\n"
         "  4 login refused\n"
         "  5 timeout: the server did not answer in time\n"
-        "  6 the server refused the request\n"
+        "  6 the server refused the request, or sent an unusable transfer\n"
         "  7 connection lost\n");
 }
 
@@ -167,6 +172,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
             bool ok = false;
             if (!value(&text) || (o.MonitorSeconds = text.toInt(&ok), !ok) || o.MonitorSeconds <= 0)
                 return Fail(Tr("--duration needs a positive number of seconds."));
+        } else if (arg == "--yes") {
+            o.AssumeYes = true;
         } else if (arg.startsWith("--")) {
             return Fail(Tr("Unknown option: %1").arg(arg));
         } else {
@@ -196,6 +203,13 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         positional.clear();
     } else if (command == "monitor") {
         o.Cmd = TCliOptions::Command::Monitor;
+    } else if (command == "backup" || command == "restore" || command == "logs") {
+        o.Cmd = command == "backup" ? TCliOptions::Command::Backup
+            : command == "restore"  ? TCliOptions::Command::Restore
+                                    : TCliOptions::Command::Logs;
+        if (positional.isEmpty() || positional.first().isEmpty())
+            return Fail(command == "logs" ? Tr("logs needs a FOLDER.") : Tr("%1 needs a FILE.").arg(command));
+        o.TransferPath = positional.takeFirst();
     } else {
         return Fail(Tr("Unknown command: %1").arg(command));
     }
@@ -205,5 +219,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--set belongs to datetime."));
     if (o.MonitorSeconds > 0 && o.Cmd != TCliOptions::Command::Monitor)
         return Fail(Tr("--duration belongs to monitor."));
+    if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore)
+        return Fail(Tr("--yes belongs to restore."));
     return result;
 }

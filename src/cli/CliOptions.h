@@ -10,7 +10,7 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor };
+    enum class Command { DateTime, Request, Monitor, Backup, Restore, Logs };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -36,6 +36,15 @@ struct TCliOptions
     QByteArray RequestData;
     // monitor --duration; 0 runs until interrupted.
     int MonitorSeconds = 0;
+    // backup FILE, restore FILE, logs FOLDER
+    QString TransferPath;
+    // restore --yes: no question before the server's users are replaced.
+    bool AssumeYes = false;
+
+    bool IsTransfer() const
+    {
+        return Cmd == Command::Backup || Cmd == Command::Restore || Cmd == Command::Logs;
+    }
 };
 
 struct TCliParseResult

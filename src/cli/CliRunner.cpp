@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "foundation/Translation.h"
 #include "jobs/StartupTest.h"
+#include "jobs/SystemLogCollection.h"
 #include "session/ConnectionPort.h"
 #include "session/NduDescription.h"
 #include <QDateTime>
@@ -95,6 +96,8 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     connect(&m_session, &TServerSession::framesRejected, this, &TCliRunner::finishRejected);
 }
 
+TCliRunner::~TCliRunner() = default;
+
 void TCliRunner::Start()
 {
     // Before connecting: a password the server cannot take would use up one
@@ -104,6 +107,8 @@ void TCliRunner::Start()
         finish(ExitCode::BadInput, error);
         return;
     }
+    if (m_options.IsTransfer() && !prepareTransfer())
+        return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
@@ -151,6 +156,10 @@ void TCliRunner::onTimeout()
 
 void TCliRunner::Interrupt()
 {
+    // The server stops sending the rest.
+    if (m_logs && m_stage == Stage::Command)
+        m_session.SendNdu(
+            TSystemLogCollection::Terminate(m_session.Gateway().family<TSystemOptionsEventGateway>()));
     finish(m_stage == Stage::Monitoring ? ExitCode::Success : ExitCode::InternalError, Tr("Interrupted."));
 }
 
@@ -211,6 +220,11 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
     }
     if (m_stage != Stage::Command || m_session.IsStaleConfirm(*event))
         return;
+    if (m_options.IsTransfer()) {
+        if (!transferRefused(*event) && m_logs)
+            logEvent(*event);
+        return;
+    }
     const bool request = m_options.Cmd == TCliOptions::Command::Request;
     if (event->Error) {
         // A family or message the tool does not decode: shown raw.
@@ -384,6 +398,12 @@ void TCliRunner::runCommand()
         m_awaitEvent = m_options.RequestEvent;
         m_awaitSubEvent = m_options.RequestSubEvent;
         break;
+    case TCliOptions::Command::Backup:
+    case TCliOptions::Command::Restore:
+    case TCliOptions::Command::Logs:
+        m_stage = Stage::Command;
+        runTransfer();
+        return;
     }
     m_stage = Stage::Command;
     sendCommand();

@@ -12,9 +12,7 @@ constexpr int MaxNameVariants = 1000;
 
 } // namespace
 
-TFileNameAndNumberBinder::TFileNameAndNumberBinder(const QString &folder) : m_folder(folder)
-{
-}
+TFileNameAndNumberBinder::TFileNameAndNumberBinder(const QString &folder) : m_folder(folder) { }
 
 QString TFileNameAndNumberBinder::SafeFileName(const QString &announced)
 {

@@ -38,9 +38,7 @@ TStep Step(TStep::Kind what, QString text, int flags = TSystemLogCollection::Sta
 
 } // namespace
 
-TSystemLogCollection::TSystemLogCollection(const QString &folder) : m_binder(folder)
-{
-}
+TSystemLogCollection::TSystemLogCollection(const QString &folder) : m_binder(folder) { }
 
 TEventNduPtr TSystemLogCollection::Request(const TSystemOptionsEventGateway &gateway)
 {
@@ -53,7 +51,7 @@ TEventNduPtr TSystemLogCollection::Terminate(const TSystemOptionsEventGateway &g
 }
 
 TSystemLogCollection::TStep TSystemLogCollection::Receive(const TDecodedEvent &event,
-                                                         const TSystemOptionsEventGateway &gateway)
+                                                          const TSystemOptionsEventGateway &gateway)
 {
     if (event.Error)
         return {};
@@ -85,10 +83,11 @@ TSystemLogCollection::TStep TSystemLogCollection::Receive(const TDecodedEvent &e
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 c = QLatin1Char('?');
         }
-        TStep step = Step(rejected ? TStep::Kind::FileRejected : TStep::Kind::FileStarted,
-                          Fill(rejected ? "NAK on log file start (%d - %s)" : "ACK on log file start (%d - %s)",
-                               {QString::number(start->FileNumber), name}),
-                          Trace);
+        TStep step
+            = Step(rejected ? TStep::Kind::FileRejected : TStep::Kind::FileStarted,
+                   Fill(rejected ? "NAK on log file start (%d - %s)" : "ACK on log file start (%d - %s)",
+                        {QString::number(start->FileNumber), name}),
+                   Trace);
         step.Response = gateway.GetSystemLogFileRes(
             start->FileNumber, 0,
             rejected ? lrfaFileStartIndicationWithFileTypeIdIsNotAcknowledged : lrfaFileStartAcknowledged);

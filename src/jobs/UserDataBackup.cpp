@@ -20,7 +20,8 @@ std::uint8_t Sum(std::span<const std::uint8_t> bytes)
 } // namespace
 
 TUserDataBackup::TUserDataBackup(Mode mode, const QString &fileName)
-    : TGatewayCommunication(TJobKind::UserDataBackup, WM_USER_DATA_BACKUP, QStringLiteral("User Data Backup")),
+    : TGatewayCommunication(TJobKind::UserDataBackup, WM_USER_DATA_BACKUP,
+                            QStringLiteral("User Data Backup")),
       m_mode(mode),
       m_fileName(fileName)
 {
@@ -113,9 +114,9 @@ void TUserDataBackup::backup()
         if (part->Checksum != Sum(part->Image)) {
             // Tells the server to stop rather than leaving it waiting.
             SendNdu(users.UserDataBackupRecRes(CheckSumStatus));
-            throw Failed {Error::CheckSum, CheckSumError,
-                          QStringLiteral("The check sum of the part after %1 bytes is wrong.")
-                              .arg(m_data.ByteCount())};
+            throw Failed {
+                Error::CheckSum, CheckSumError,
+                QStringLiteral("The check sum of the part after %1 bytes is wrong.").arg(m_data.ByteCount())};
         }
         m_data.AppendBytes(part->Image);
         progress(BackupProgress, int(m_data.ByteCount()));
@@ -129,7 +130,8 @@ void TUserDataBackup::backup()
     if (!FileSaving::SaveAtomically(
             m_fileName, QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())),
             &error))
-        throw Failed {Error::File, FileError, QStringLiteral("Could not write %1: %2").arg(m_fileName, error)};
+        throw Failed {Error::File, FileError,
+                      QStringLiteral("Could not write %1: %2").arg(m_fileName, error)};
 }
 
 void TUserDataBackup::restore()
@@ -137,8 +139,9 @@ void TUserDataBackup::restore()
     try {
         m_data.LoadFromFile(m_fileName.toStdString());
     } catch (const std::system_error &error) {
-        throw Failed {Error::File, FileError,
-                      QStringLiteral("Could not read %1: %2").arg(m_fileName, QString::fromLocal8Bit(error.what()))};
+        throw Failed {
+            Error::File, FileError,
+            QStringLiteral("Could not read %1: %2").arg(m_fileName, QString::fromLocal8Bit(error.what()))};
     }
     if (m_data.ByteCount() == 0)
         throw Failed {Error::File, FileError, QStringLiteral("%1 is empty.").arg(m_fileName)};
@@ -150,7 +153,8 @@ void TUserDataBackup::restore()
             throw Failed {Error::BadPart, GeneralError, QStringLiteral("Not a part response.")};
         return response->Status;
     };
-    const std::uint8_t started = statusOf(step(users.UserDataRestoreReq(), TUserDataBackupRecRes::SubEventCode));
+    const std::uint8_t started
+        = statusOf(step(users.UserDataRestoreReq(), TUserDataBackupRecRes::SubEventCode));
     if (started != AcceptedStatus)
         throw Failed {Error::Refused, GeneralError,
                       QStringLiteral("The server refused the restore (status %1).").arg(started)};

@@ -1,6 +1,6 @@
+#include "jobs/SystemLogCollection.h"
 #include "events/EventMessagesGateway.h"
 #include "jobs/FileNameAndNumberBinder.h"
-#include "jobs/SystemLogCollection.h"
 
 #include <QDir>
 #include <QFile>

@@ -141,12 +141,12 @@ protected:
             r.progress.push_back(progress);
         });
         bool finished = false;
-        OnJobFinished<TUserDataBackup>(host.get(), &context,
-                                       [&](const TJobResult &result, const TUserDataBackup::Outcome &outcome) {
-                                           r.result = result;
-                                           r.outcome = outcome;
-                                           finished = true;
-                                       });
+        OnJobFinished<TUserDataBackup>(
+            host.get(), &context, [&](const TJobResult &result, const TUserDataBackup::Outcome &outcome) {
+                r.result = result;
+                r.outcome = outcome;
+                finished = true;
+            });
         auto job = std::make_unique<TUserDataBackup>(mode, file);
         job->setConfirmTimeout(confirmTimeoutMs);
         EXPECT_EQ(host->Start(std::move(job)), TJobHost::StartResult::Started);
@@ -180,10 +180,12 @@ TEST_F(UserDataBackupTest, BackupWritesTheImageOfEveryPartAndReportsTheBytes)
 
     const Run r = run(Mode::Backup, file);
 
-    EXPECT_EQ(r.notifications, (std::vector<Notification> {{WM_USER_DATA_BACKUP, 4, 1001},
-                                                            {WM_USER_DATA_BACKUP, 4, 1501},
-                                                            {WM_USER_DATA_BACKUP, 0, 0}}));
-    EXPECT_EQ(r.progress, (std::vector<TUserDataBackup::Progress> {{Mode::Backup, 1001}, {Mode::Backup, 1501}}));
+    EXPECT_EQ(r.notifications,
+              (std::vector<Notification> {{WM_USER_DATA_BACKUP, 4, 1001},
+                                          {WM_USER_DATA_BACKUP, 4, 1501},
+                                          {WM_USER_DATA_BACKUP, 0, 0}}));
+    EXPECT_EQ(r.progress,
+              (std::vector<TUserDataBackup::Progress> {{Mode::Backup, 1001}, {Mode::Backup, 1501}}));
     EXPECT_TRUE(r.outcome.Succeeded);
     EXPECT_EQ(r.outcome.Bytes, 1501);
     // No header, no check bytes: the image alone.
@@ -219,8 +221,11 @@ TEST_F(UserDataBackupTest, AFailedBackupKeepsThePreviousFile)
         // Its bytes do not match its check byte; refused so the server stops.
         {"corrupted part", {Part(0x26, a), Part(std::uint8_t(Sum(b) + 1), b)}, Error::CheckSum, 1, {0, 1}},
         // The parts are fine, the sum of the whole is not.
-        {"wrong total", {Part(0x26, a), Part(Sum(b), b), Part(std::uint8_t(Sum(ab) ^ 0x10), {})},
-         Error::CheckSum, 1, {0, 0}},
+        {"wrong total",
+         {Part(0x26, a), Part(Sum(b), b), Part(std::uint8_t(Sum(ab) ^ 0x10), {})},
+         Error::CheckSum,
+         1,
+         {0, 0}},
         // The server stops after the first part.
         {"silence after a part", {Part(0x26, a)}, Error::NoAnswer, 0, {0}},
         {"silence from the start", {}, Error::NoAnswer, 0, {}},
@@ -288,11 +293,12 @@ TEST_F(UserDataBackupTest, RestoreSendsPartsWithTheirSumsAndAnEmptyLastPart)
         EXPECT_EQ(data[0], sizes[i] ? Sum(part) : Sum(image));
         offset += sizes[i];
     }
-    EXPECT_EQ(r.notifications, (std::vector<Notification> {{WM_USER_DATA_BACKUP, 3, 40},
-                                                            {WM_USER_DATA_BACKUP, 3, 80},
-                                                            {WM_USER_DATA_BACKUP, 3, 100},
-                                                            {WM_USER_DATA_BACKUP, 3, 100},
-                                                            {WM_USER_DATA_BACKUP, 0, 0}}));
+    EXPECT_EQ(r.notifications,
+              (std::vector<Notification> {{WM_USER_DATA_BACKUP, 3, 40},
+                                          {WM_USER_DATA_BACKUP, 3, 80},
+                                          {WM_USER_DATA_BACKUP, 3, 100},
+                                          {WM_USER_DATA_BACKUP, 3, 100},
+                                          {WM_USER_DATA_BACKUP, 0, 0}}));
     EXPECT_EQ(r.progress.front(), (TUserDataBackup::Progress {Mode::Restore, 40}));
     EXPECT_TRUE(r.outcome.Succeeded);
 }
