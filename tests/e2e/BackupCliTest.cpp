@@ -221,14 +221,15 @@ TEST_F(TransferCliTest, LogsWithHostileNamesStayInTheirFolder)
     existing.write("mine");
     existing.close();
 
-    const CliRun run
-        = runCli({"--telnet", QStringLiteral("127.0.0.1:%1").arg(port), "--json", "--verbose", "logs", folder});
+    const CliRun run = runCli(
+        {"--telnet", QStringLiteral("127.0.0.1:%1").arg(port), "--json", "--verbose", "logs", folder});
 
     // One file refused for its name: told, and the others saved.
     EXPECT_EQ(run.exitCode, BadInput) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("halvo-cli: NAK on log file start (4 - ..)")) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains("halvo-cli: 1 of 5 log files could not be saved.\n")) << qPrintable(run.err);
-    EXPECT_TRUE(run.err.contains("NAK on log data (File: 1 - Count: 1000 - Offset: 1001)")) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains("NAK on log data (File: 1 - Count: 1000 - Offset: 1001)"))
+        << qPrintable(run.err);
     EXPECT_EQ(readFile(QDir(folder).filePath("system.log")), QByteArray(2500, 'a'));
     EXPECT_EQ(readFile(QDir(folder).filePath("outside")), QByteArray(10, 'b'));
     EXPECT_EQ(readFile(QDir(folder).filePath("halvo-log-test")), QByteArray(5, 'c'));
