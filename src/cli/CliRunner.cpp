@@ -358,6 +358,9 @@ void TCliRunner::onTestEnded(int status)
         m_progress.Phase(Tr("Monitoring; interrupt to end."));
         break;
     case Stage::Command:
+        // A backup or restore job bounds its own waits.
+        if (m_options.IsTransfer() && !m_logs)
+            m_timeout.stop();
         if (std::exchange(m_resendAfterLogin, false)) {
             sendCommand();
             m_timeout.start();

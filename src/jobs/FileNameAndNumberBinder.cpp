@@ -1,6 +1,7 @@
 #include "jobs/FileNameAndNumberBinder.h"
 
 #include "foundation/FileSaving.h"
+#include "foundation/Translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +105,7 @@ QList<TFileNameAndNumberBinder::TSaved> TFileNameAndNumberBinder::SaveAll() cons
         result.Path = freePath(file.FileName, taken);
         if (result.Path.isEmpty()) {
             result.Path = QDir(m_folder).filePath(file.FileName);
-            result.Error = QStringLiteral("Too many files named %1").arg(file.FileName);
+            result.Error = Tr("Too many files named %1").arg(file.FileName);
         } else {
             result.Renamed = QFileInfo(result.Path).fileName() != file.FileName;
             result.Ok = FileSaving::SaveAtomically(result.Path, file.Data, &result.Error);

@@ -9,10 +9,9 @@ namespace {
 
 using TStep = TSystemLogCollection::TStep;
 
-// Fills the catalogue's %d and %s in order.
-QString Fill(const char *format, std::initializer_list<QString> values)
+// Fills the %d and %s of a translated text in order.
+QString Fill(QString text, std::initializer_list<QString> values)
 {
-    QString text = Tr(format);
     qsizetype at = 0;
     for (const QString &value : values) {
         qsizetype next = text.indexOf(QLatin1Char('%'), at);
@@ -70,7 +69,7 @@ TSystemLogCollection::TStep TSystemLogCollection::Receive(const TDecodedEvent &e
     }
     if (const auto *progress = event.As<TGetSystemLogsInd>()) {
         TStep step = Step(TStep::Kind::BytesCollected,
-                          Fill("Bytes collected: %d", {QString::number(progress->BytesCollected)}));
+                          Fill(Tr("Bytes collected: %d"), {QString::number(progress->BytesCollected)}));
         step.Bytes = progress->BytesCollected;
         return step;
     }
@@ -83,11 +82,11 @@ TSystemLogCollection::TStep TSystemLogCollection::Receive(const TDecodedEvent &e
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 c = QLatin1Char('?');
         }
-        TStep step
-            = Step(rejected ? TStep::Kind::FileRejected : TStep::Kind::FileStarted,
-                   Fill(rejected ? "NAK on log file start (%d - %s)" : "ACK on log file start (%d - %s)",
-                        {QString::number(start->FileNumber), name}),
-                   Trace);
+        TStep step = Step(
+            rejected ? TStep::Kind::FileRejected : TStep::Kind::FileStarted,
+            Fill(rejected ? Tr("NAK on log file start (%d - %s)") : Tr("ACK on log file start (%d - %s)"),
+                 {QString::number(start->FileNumber), name}),
+            Trace);
         step.Response = gateway.GetSystemLogFileRes(
             start->FileNumber, 0,
             rejected ? lrfaFileStartIndicationWithFileTypeIdIsNotAcknowledged : lrfaFileStartAcknowledged);
@@ -106,8 +105,8 @@ TSystemLogCollection::TStep TSystemLogCollection::Receive(const TDecodedEvent &e
             detail = QString::fromLocal8Bit(error.what());
         }
         TStep step = Step(accepted ? TStep::Kind::PartAcknowledged : TStep::Kind::PartRejected,
-                          Fill(accepted ? "ACK on log data (File: %d - Count: %d - Offset: %d)"
-                                        : "NAK on log data (File: %d - Count: %d - Offset: %d)",
+                          Fill(accepted ? Tr("ACK on log data (File: %d - Count: %d - Offset: %d)")
+                                        : Tr("NAK on log data (File: %d - Count: %d - Offset: %d)"),
                                {QString::number(part->FileNumber), QString::number(part->Content.size()),
                                 QString::number(part->Offset)}),
                           Trace);

@@ -2,9 +2,11 @@
 
 #include "events/EventMessagesGateway.h"
 #include "foundation/FileSaving.h"
+#include "foundation/Translation.h"
 #include "jobs/JobNotification.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <system_error>
 
@@ -80,12 +82,12 @@ TSharedEvent TUserDataBackup::step(TEventNduPtr request, std::uint8_t confirmSub
     TSharedEvent confirm = WaitForConfirm();
     if (!confirm) {
         if (IsCancelled())
-            throw Failed {Error::Cancelled, GeneralError, QStringLiteral("Cancelled.")};
-        throw Failed {Error::NoAnswer, GeneralError, QStringLiteral("The server did not answer in time.")};
+            throw Failed {Error::Cancelled, GeneralError, Tr("Cancelled.")};
+        throw Failed {Error::NoAnswer, GeneralError, Tr("The server did not answer in time.")};
     }
     if (confirm->Error)
         throw Failed {Error::BadPart, GeneralError,
-                      QStringLiteral("The server sent an unreadable part: %1").arg(confirm->ErrorText)};
+                      Tr("The server sent an unreadable part: %1").arg(confirm->ErrorText)};
     return confirm;
 }
 
@@ -102,21 +104,25 @@ void TUserDataBackup::backup()
     for (;;) {
         const auto *part = event->As<TUserDataBackupRecInd>();
         if (!part)
-            throw Failed {Error::BadPart, GeneralError, QStringLiteral("Not a backup part.")};
+            throw Failed {Error::BadPart, GeneralError, Tr("Not a backup part.")};
         if (part->Image.empty()) {
             // Against the image itself: the sum of the parts' check bytes
             // alone would accept a part whose bytes do not match its sum.
             if (part->Checksum != Sum(m_data.bytes()))
                 throw Failed {Error::CheckSum, CheckSumError,
-                              QStringLiteral("The check sum of the whole backup is wrong.")};
+                              Tr("The check sum of the whole backup is wrong.")};
             break;
         }
         if (part->Checksum != Sum(part->Image)) {
             // Tells the server to stop rather than leaving it waiting.
             SendNdu(users.UserDataBackupRecRes(CheckSumStatus));
-            throw Failed {
-                Error::CheckSum, CheckSumError,
-                QStringLiteral("The check sum of the part after %1 bytes is wrong.").arg(m_data.ByteCount())};
+            throw Failed {Error::CheckSum, CheckSumError,
+                          Tr("The check sum of the part after %1 bytes is wrong.").arg(m_data.ByteCount())};
+        }
+        if (qint64(m_data.ByteCount()) + qint64(part->Image.size()) > MaxImageBytes) {
+            SendNdu(users.UserDataBackupRecRes(CheckSumStatus));
+            throw Failed {Error::BadPart, GeneralError,
+                          Tr("The server sends more than %1 bytes.").arg(MaxImageBytes)};
         }
         m_data.AppendBytes(part->Image);
         progress(BackupProgress, int(m_data.ByteCount()));
@@ -124,40 +130,41 @@ void TUserDataBackup::backup()
     }
     if (m_data.ByteCount() == 0)
         throw Failed {Error::Empty, GeneralError,
-                      QStringLiteral("The server sent an empty backup; no file was written.")};
+                      Tr("The server sent an empty backup; no file was written.")};
     const auto bytes = m_data.bytes();
     QString error;
     if (!FileSaving::SaveAtomically(
             m_fileName, QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())),
             &error))
-        throw Failed {Error::File, FileError,
-                      QStringLiteral("Could not write %1: %2").arg(m_fileName, error)};
+        throw Failed {Error::File, FileError, Tr("Could not write %1: %2").arg(m_fileName, error)};
 }
 
 void TUserDataBackup::restore()
 {
+    if (QFileInfo(m_fileName).size() > MaxImageBytes)
+        throw Failed {Error::File, FileError,
+                      Tr("%1 is larger than any backup (%2 bytes).").arg(m_fileName).arg(MaxImageBytes)};
     try {
         m_data.LoadFromFile(m_fileName.toStdString());
     } catch (const std::system_error &error) {
-        throw Failed {
-            Error::File, FileError,
-            QStringLiteral("Could not read %1: %2").arg(m_fileName, QString::fromLocal8Bit(error.what()))};
+        throw Failed {Error::File, FileError,
+                      Tr("Could not read %1: %2").arg(m_fileName, QString::fromLocal8Bit(error.what()))};
     }
     if (m_data.ByteCount() == 0)
-        throw Failed {Error::File, FileError, QStringLiteral("%1 is empty.").arg(m_fileName)};
+        throw Failed {Error::File, FileError, Tr("%1 is empty.").arg(m_fileName)};
 
     const auto &users = Gateway().family<TUserDataEventGateway>();
     const auto statusOf = [](const TSharedEvent &event) {
         const auto *response = event->As<TUserDataBackupRecRes>();
         if (!response)
-            throw Failed {Error::BadPart, GeneralError, QStringLiteral("Not a part response.")};
+            throw Failed {Error::BadPart, GeneralError, Tr("Not a part response.")};
         return response->Status;
     };
     const std::uint8_t started
         = statusOf(step(users.UserDataRestoreReq(), TUserDataBackupRecRes::SubEventCode));
     if (started != AcceptedStatus)
         throw Failed {Error::Refused, GeneralError,
-                      QStringLiteral("The server refused the restore (status %1).").arg(started)};
+                      Tr("The server refused the restore (status %1).").arg(started)};
 
     const auto image = m_data.bytes();
     std::size_t sent = 0;
@@ -170,10 +177,9 @@ void TUserDataBackup::restore()
         const std::uint8_t status
             = statusOf(step(users.UserDataBackupRecInd(checksum, part), TUserDataBackupRecRes::SubEventCode));
         if (status != AcceptedStatus)
-            throw Failed {status == CheckSumStatus ? Error::CheckSum : Error::Refused, status,
-                          QStringLiteral("The server refused the part after %1 bytes (status %2).")
-                              .arg(sent - count)
-                              .arg(status)};
+            throw Failed {
+                status == CheckSumStatus ? Error::CheckSum : Error::Refused, status,
+                Tr("The server refused the part after %1 bytes (status %2).").arg(sent - count).arg(status)};
         progress(RestoreProgress, RestorePercent(qint64(sent), qint64(image.size())));
         if (count == 0)
             break;

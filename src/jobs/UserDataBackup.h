@@ -61,10 +61,14 @@ public:
     static constexpr TJobKind Kind = TJobKind::UserDataBackup;
     static constexpr std::uint8_t Event = 0x22;
     static constexpr int MaxPart = 1001;
-    // The status that accepts a part; the tool refuses a corrupted one with
-    // CheckSumStatus so the server stops sending.
+    // The status that accepts a part. The tool refuses a part it cannot take
+    // with CheckSumStatus, the server's own status for a bad part: any other
+    // than AcceptedStatus stops the sender.
     static constexpr std::uint8_t AcceptedStatus = 0;
     static constexpr std::uint8_t CheckSumStatus = 1;
+    // Far beyond the database of a full server (4095 users); a larger image
+    // is no backup, and the counts stay in range.
+    static constexpr qint64 MaxImageBytes = 64 * 1024 * 1024;
 
     TUserDataBackup(Mode mode, const QString &fileName);
 

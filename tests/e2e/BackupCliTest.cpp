@@ -140,6 +140,27 @@ TEST_P(BackupCliTest, FailedBackupsKeepThePreviousFile)
     }
 }
 
+// The server answers the restore request, then falls silent: the run ends
+// with the timeout code and the server's users stay as they were.
+TEST_P(BackupCliTest, RestoreThatMeetsSilenceChangesNothing)
+{
+    const QStringList server = startSim("[faults]\nanswers=22:38:silent:1\n");
+    ASSERT_FALSE(server.isEmpty());
+    const QString before = m_dir.filePath("before.udb");
+    CliRun run = runCli(server + QStringList {"--quiet", "backup", before});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    const QString other = writeFile("other.udb", QByteArray(1500, 'o'));
+
+    run = runCli(server + QStringList {"--quiet", "--timeout", "1500", "restore", "--yes", other});
+    EXPECT_EQ(run.exitCode, Timeout) << qPrintable(run.err);
+    EXPECT_EQ(run.err, "halvo-cli: The server did not answer in time.\n");
+
+    const QString after = m_dir.filePath("after.udb");
+    run = runCli(server + QStringList {"--quiet", "backup", after});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    EXPECT_EQ(readFile(after), readFile(before));
+}
+
 // Three parts accepted, then the server finds the image is no user
 // database: the progress of every part, and its status as the failure.
 TEST_P(BackupCliTest, RestoreProgressThenTheServersRefusal)
