@@ -12,8 +12,6 @@ std::optional<bool> AskOnTerminal(const QString &question)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO))
         return std::nullopt;
-    std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
-    std::fflush(stderr);
     termios saved {};
     if (tcgetattr(STDIN_FILENO, &saved) != 0)
         return std::nullopt;
@@ -21,7 +19,11 @@ std::optional<bool> AskOnTerminal(const QString &question)
     raw.c_lflag &= ~tcflag_t(ICANON | ISIG | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // Keys typed before the question answer nothing; one typed after it
+    // does, however fast.
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    std::fprintf(stderr, "%s [y/N] ", qPrintable(question));
+    std::fflush(stderr);
     char c = 0;
     const bool read = ::read(STDIN_FILENO, &c, 1) == 1;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);

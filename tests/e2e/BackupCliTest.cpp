@@ -4,11 +4,19 @@
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -217,6 +225,102 @@ TEST_F(TransferCliTest, RefusedBeforeConnecting)
         EXPECT_TRUE(run.err.contains(c.error)) << qPrintable(run.err);
         EXPECT_FALSE(run.err.contains("Connecting")) << qPrintable(run.err);
     }
+}
+
+struct TerminalRun
+{
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs halvo-cli with a new terminal as its standard streams and answers its
+// question with one key.
+TerminalRun RunOnTerminal(const QStringList &arguments, char key)
+{
+    TerminalRun run;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return run;
+    const QByteArray slaveName = ::ptsname(master);
+    // Everything the child needs, made before the fork.
+    std::vector<QByteArray> strings {QByteArray(HALVO_CLI_PATH)};
+    for (const QString &argument : arguments)
+        strings.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    QByteArray password = "HALVO_PASSWORD=halvo";
+    char *envp[] = {password.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(slaveName.constData(), O_RDWR);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        ::execve(argv[0], argv.data(), envp);
+        ::_exit(127);
+    }
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    bool exited = false;
+    while (clock.elapsed() < 30000) {
+        pollfd fd {master, POLLIN, 0};
+        if (::poll(&fd, 1, 100) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                run.output.append(buffer, n);
+        }
+        if (!answered && run.output.contains("[y/N] ")) {
+            answered = ::write(master, &key, 1) == 1;
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            break;
+        }
+    }
+    if (!exited) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    // What the child wrote last.
+    pollfd fd {master, POLLIN, 0};
+    while (::poll(&fd, 1, 50) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        run.output.append(buffer, n);
+    }
+    ::close(master);
+    if (exited && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+// On a terminal a restore asks first; only "y" goes on.
+TEST_F(TransferCliTest, RestoreAsksOnATerminal)
+{
+    const quint16 port = m_sim.startTcp();
+    ASSERT_NE(port, 0);
+    const QStringList server {"--telnet", QStringLiteral("127.0.0.1:%1").arg(port)};
+    const QString file = m_dir.filePath("users.udb");
+    ASSERT_EQ(runCli(server + QStringList {"--quiet", "backup", file}).exitCode, Success);
+
+    TerminalRun run = RunOnTerminal(server + QStringList {"restore", file}, 'n');
+    EXPECT_EQ(run.exitCode, Cancelled) << run.output.constData();
+    EXPECT_TRUE(run.output.contains("Replace every user registration of the server with those of"))
+        << run.output.constData();
+    EXPECT_TRUE(run.output.contains("halvo-cli: Restore cancelled.")) << run.output.constData();
+    EXPECT_FALSE(run.output.contains("Connecting")) << run.output.constData();
+
+    run = RunOnTerminal(server + QStringList {"restore", file}, 'y');
+    EXPECT_EQ(run.exitCode, Success) << run.output.constData();
+    EXPECT_TRUE(run.output.contains("Restored ")) << run.output.constData();
 }
 
 // Names the server gives stay inside the folder, never replace a file, and
