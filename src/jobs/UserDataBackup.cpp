@@ -97,6 +97,16 @@ void TUserDataBackup::progress(int code, int value)
     Post(code, value);
 }
 
+// Tells the server to stop rather than leaving it waiting; the backup has
+// failed whether or not this gets out.
+void TUserDataBackup::refusePart()
+{
+    try {
+        SendNdu(Gateway().family<TUserDataEventGateway>().UserDataBackupRecRes(CheckSumStatus));
+    } catch (const EJobStepFailed &) {
+    }
+}
+
 void TUserDataBackup::backup()
 {
     const auto &users = Gateway().family<TUserDataEventGateway>();
@@ -114,13 +124,12 @@ void TUserDataBackup::backup()
             break;
         }
         if (part->Checksum != Sum(part->Image)) {
-            // Tells the server to stop rather than leaving it waiting.
-            SendNdu(users.UserDataBackupRecRes(CheckSumStatus));
+            refusePart();
             throw Failed {Error::CheckSum, CheckSumError,
                           Tr("The check sum of the part after %1 bytes is wrong.").arg(m_data.ByteCount())};
         }
         if (qint64(m_data.ByteCount()) + qint64(part->Image.size()) > MaxImageBytes) {
-            SendNdu(users.UserDataBackupRecRes(CheckSumStatus));
+            refusePart();
             throw Failed {Error::BadPart, GeneralError,
                           Tr("The server sends more than %1 bytes.").arg(MaxImageBytes)};
         }

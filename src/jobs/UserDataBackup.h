@@ -95,6 +95,7 @@ private:
     // Arms the confirm, sends, waits; throws Failed when nothing usable comes.
     TSharedEvent step(TEventNduPtr request, std::uint8_t confirmSubEvent);
     void progress(int code, int value);
+    void refusePart();
 
     const Mode m_mode;
     const QString m_fileName;
