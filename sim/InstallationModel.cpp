@@ -485,6 +485,10 @@ bool InstallationModel::load(const QString &path, QString *error)
     faults.textsWithoutNul = file.value("textsWithoutNul", false).toBool();
     faults.heldShortBy = file.value("heldShortBy", 0).toUInt();
     faults.stallAfter = file.value("stallAfter", -1).toInt();
+    faults.backupCorruptPart = file.value("backupCorruptPart", 0).toInt();
+    faults.backupWrongTotal = file.value("backupWrongTotal", false).toBool();
+    faults.backupSilentAfter = file.value("backupSilentAfter", -1).toInt();
+    faults.logWrongOffset = file.value("logWrongOffset", false).toBool();
     const QStringList answers = file.value("answers").toStringList();
     file.endGroup();
     faults.answers.clear();

@@ -85,6 +85,16 @@ struct InstallationModel
         std::uint32_t heldShortBy = 0;
         // Stop answering after this many requests (-1: never).
         int stallAfter = -1;
+        // Backup: this part (from 1) carries a check byte that is not the
+        // sum of its bytes (0: none); the last part carries a wrong sum of
+        // the whole image; nothing more after this many parts with data
+        // (-1: never).
+        int backupCorruptPart = 0;
+        bool backupWrongTotal = false;
+        int backupSilentAfter = -1;
+        // Log collection: the second part of the first file that has one
+        // goes out once at an offset one byte too far.
+        bool logWrongOffset = false;
         // Per request kind: silent, late, doubled or burst answers.
         QList<AnswerFault> answers;
     };

@@ -710,8 +710,13 @@ void SystemOptionsHandlers::startLogFile(int index)
 void SystemOptionsHandlers::sendLogPart()
 {
     const QByteArray &content = m_model.logFiles[m_logs.file].content;
+    std::uint32_t announced = m_logs.offset;
+    if (m_model.faults.logWrongOffset && !m_logs.skewed && m_logs.offset > 0) {
+        m_logs.skewed = true;
+        ++announced;
+    }
     WireWriter out;
-    out.longWord(std::uint32_t(m_logs.file + 1)).longWord(m_logs.offset).byte(0);
+    out.longWord(std::uint32_t(m_logs.file + 1)).longWord(announced).byte(0);
     out.bytes(content.mid(m_logs.offset, m_model.logPartSize));
     answer(GetSystemLogFileInd, out);
 }

@@ -48,6 +48,8 @@ private:
         bool running = false;
         int file = -1; // index into the model's log files
         std::uint32_t offset = 0;
+        // The part at a wrong offset went out (faults.logWrongOffset).
+        bool skewed = false;
     };
 
     void handle(std::uint8_t subEvent, const QByteArray &data);

@@ -251,18 +251,29 @@ void UserDataHandlers::remove(const QByteArray &data)
 void UserDataHandlers::startBackup()
 {
     m_restore = {};
-    m_backup = {true, m_model.userDatabase.image(), 0};
+    m_backup = {true, m_model.userDatabase.image(), 0, 0};
     sendBackupPart();
 }
 
 void UserDataHandlers::sendBackupPart()
 {
+    const InstallationModel::Faults &faults = m_model.faults;
+    if (faults.backupSilentAfter >= 0 && m_backup.parts >= faults.backupSilentAfter) {
+        // Falls silent in the middle; the next backup request starts anew.
+        m_backup = {};
+        return;
+    }
     const QByteArray part = m_backup.image.mid(m_backup.sent, m_model.backupPartSize);
     m_backup.sent += part.size();
     // The empty part carries the sum of the whole image and ends the backup.
-    const std::uint8_t checksum = part.isEmpty() ? Sum(m_backup.image) : Sum(part);
-    if (part.isEmpty())
+    std::uint8_t checksum = part.isEmpty() ? Sum(m_backup.image) : Sum(part);
+    if (part.isEmpty()) {
+        if (faults.backupWrongTotal)
+            checksum = std::uint8_t(checksum + 1);
         m_backup = {};
+    } else if (++m_backup.parts == faults.backupCorruptPart) {
+        checksum = std::uint8_t(checksum + 1);
+    }
     WireWriter out;
     answer(BackupRecInd, out.byte(checksum).bytes(part));
 }

@@ -43,6 +43,8 @@ private:
         bool running = false;
         QByteArray image;
         qsizetype sent = 0;
+        // Parts with data sent, for the fault knobs.
+        int parts = 0;
     };
 
     struct Restore

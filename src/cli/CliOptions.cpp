@@ -77,15 +77,20 @@ QString CliHelpText()
         "  users [--csv] [--sort COLUMN] [--descending]\n"
         "                                          read every user and print them as the\n"
         "                                          Users grid shows them (COLUMN 0 to 18)\n"
+        "  backup FILE.udb                         back the server's user registrations up\n"
+        "  restore FILE.udb [--yes]                replace the server's user registrations\n"
+        "                                          (asks first on a terminal unless --yes)\n"
+        "  logs FOLDER                             collect the server's system, configuration\n"
+        "                                          and trace files into FOLDER\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
         "  1 internal error\n"
-        "  2 bad input (arguments, password source, data)\n"
+        "  2 bad input (arguments, password source, data, files)\n"
         "  3 cannot connect\n"
         "  4 login refused\n"
         "  5 timeout: the server did not answer in time\n"
-        "  6 the server refused the request\n"
+        "  6 the server refused the request, or sent an unusable transfer\n"
         "  7 connection lost\n");
 }
 
@@ -184,6 +189,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
                 || o.SortColumn > MaxUserSortColumn)
                 return Fail(Tr("--sort needs a column number from 0 to 18."));
             sortGiven = true;
+        } else if (arg == "--yes") {
+            o.AssumeYes = true;
         } else if (arg.startsWith("--")) {
             return Fail(Tr("Unknown option: %1").arg(arg));
         } else {
@@ -217,6 +224,13 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         o.Cmd = TCliOptions::Command::Users;
         if (o.Csv && o.Json)
             return Fail(Tr("Choose one of --csv and --json."));
+    } else if (command == "backup" || command == "restore" || command == "logs") {
+        o.Cmd = command == "backup" ? TCliOptions::Command::Backup
+            : command == "restore"  ? TCliOptions::Command::Restore
+                                    : TCliOptions::Command::Logs;
+        if (positional.isEmpty() || positional.first().isEmpty())
+            return Fail(command == "logs" ? Tr("logs needs a FOLDER.") : Tr("%1 needs a FILE.").arg(command));
+        o.TransferPath = positional.takeFirst();
     } else {
         return Fail(Tr("Unknown command: %1").arg(command));
     }
@@ -228,5 +242,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--duration belongs to monitor."));
     if ((o.Csv || sortGiven || o.Descending) && o.Cmd != TCliOptions::Command::Users)
         return Fail(Tr("--csv, --sort and --descending belong to users."));
+    if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore)
+        return Fail(Tr("--yes belongs to restore."));
     return result;
 }

@@ -10,7 +10,7 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor, Users };
+    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -41,6 +41,15 @@ struct TCliOptions
     bool Csv = false;
     int SortColumn = 0;
     bool Descending = false;
+    // backup FILE, restore FILE, logs FOLDER
+    QString TransferPath;
+    // restore --yes: no question before the server's users are replaced.
+    bool AssumeYes = false;
+
+    bool IsTransfer() const
+    {
+        return Cmd == Command::Backup || Cmd == Command::Restore || Cmd == Command::Logs;
+    }
 };
 
 struct TCliParseResult

@@ -6,6 +6,7 @@
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
 #include "jobs/StartupTest.h"
+#include "jobs/SystemLogCollection.h"
 #include "jobs/User.h"
 #include "session/ConnectionPort.h"
 #include "session/NduDescription.h"
@@ -112,6 +113,8 @@ void TCliRunner::Start()
         finish(ExitCode::BadInput, error);
         return;
     }
+    if (m_options.IsTransfer() && !prepareTransfer())
+        return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
@@ -159,6 +162,10 @@ void TCliRunner::onTimeout()
 
 void TCliRunner::Interrupt()
 {
+    // The server stops sending the rest.
+    if (m_logs && m_stage == Stage::Command)
+        m_session.SendNdu(
+            TSystemLogCollection::Terminate(m_session.Gateway().family<TSystemOptionsEventGateway>()));
     finish(m_stage == Stage::Monitoring ? ExitCode::Success : ExitCode::InternalError, Tr("Interrupted."));
 }
 
@@ -219,6 +226,11 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
     }
     if (m_stage != Stage::Command || m_session.IsStaleConfirm(*event))
         return;
+    if (m_options.IsTransfer()) {
+        if (!transferRefused(*event) && m_logs)
+            logEvent(*event);
+        return;
+    }
     const bool request = m_options.Cmd == TCliOptions::Command::Request;
     if (event->Error) {
         // A family or message the tool does not decode: shown raw.
@@ -352,6 +364,9 @@ void TCliRunner::onTestEnded(int status)
         m_progress.Phase(Tr("Monitoring; interrupt to end."));
         break;
     case Stage::Command:
+        // A backup or restore job bounds its own waits.
+        if (m_options.IsTransfer() && !m_logs)
+            m_timeout.stop();
         if (std::exchange(m_resendAfterLogin, false)) {
             sendCommand();
             m_timeout.start();
@@ -395,6 +410,12 @@ void TCliRunner::runCommand()
         m_awaitEvent = m_options.RequestEvent;
         m_awaitSubEvent = m_options.RequestSubEvent;
         break;
+    case TCliOptions::Command::Backup:
+    case TCliOptions::Command::Restore:
+    case TCliOptions::Command::Logs:
+        m_stage = Stage::Command;
+        runTransfer();
+        return;
     }
     m_stage = Stage::Command;
     sendCommand();

@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "PasswordSource.h"
 #include "ProgressReporter.h"
+#include "jobs/UserDataBackup.h"
 #include "session/ConnectionController.h"
 #include "session/ServerSession.h"
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class TRegistrationData;
+class TSystemLogCollection;
 
 // One run of halvo-cli: connects, logs in, runs the communication test, then
 // the command, and ends with an exit code. Results go to standard output,
@@ -60,6 +62,18 @@ private:
     void finishRejected();
     void printResult(const QJsonObject &json, const QString &text);
 
+    // backup, restore and logs (CliTransfers.cpp).
+    // Before connecting: the file or folder is usable and a restore is
+    // confirmed; false after finishing the run.
+    bool prepareTransfer();
+    void runTransfer();
+    bool transferRefused(const TDecodedEvent &event);
+    void backupProgress(const TUserDataBackup::Progress &progress);
+    void backupFinished(const TJobResult &result, const TUserDataBackup::Outcome &outcome);
+    void logEvent(const TDecodedEvent &event);
+    void saveLogs();
+    void failLine(const QString &text);
+
     const TCliOptions m_options;
     const TConnectionData m_connection;
     const QString m_devicePath;
@@ -85,4 +99,9 @@ private:
     bool m_resendAfterLogin = false;
     int m_answers = 0;
     int m_shelvesAnswered = 0;
+    // logs: the collection while it runs, the total the server announced
+    // and the files it refused or could not save.
+    std::unique_ptr<TSystemLogCollection> m_logs;
+    qint64 m_logTotal = 0;
+    int m_logFailures = 0;
 };

@@ -43,6 +43,17 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
     EXPECT_EQ(r.Options.ConnectionName, "Site A");
     EXPECT_EQ(r.Options.SetDateTime, "2026-03-04 05:06:07");
+
+    r = Parse({"--telnet", "h", "restore", "--yes", "site a.udb"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Restore);
+    EXPECT_EQ(r.Options.TransferPath, "site a.udb");
+    EXPECT_TRUE(r.Options.AssumeYes);
+    r = Parse({"--telnet", "h", "logs", "/tmp/logs"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Logs);
+    EXPECT_EQ(r.Options.TransferPath, "/tmp/logs");
+    EXPECT_FALSE(r.Options.AssumeYes);
 }
 
 TEST(CliOptions, RefusesBadInputWithOneLine)
@@ -74,6 +85,9 @@ TEST(CliOptions, RefusesBadInputWithOneLine)
         {"--telnet", "h", "datetime", "--csv"},
         {"--telnet", "h", "monitor", "--sort", "1"},
         {"--telnet", "h", "users", "all"},
+        {"--telnet", "h", "backup"},
+        {"--telnet", "h", "restore", "a.udb", "b.udb"},
+        {"--telnet", "h", "logs", "--yes", "dir"},
     };
     for (const QStringList &arguments : cases) {
         const TCliParseResult r = Parse(arguments);

@@ -294,6 +294,21 @@ TEST_F(SystemOptionsHandlersTest, LogCollectionSendsEveryFileInParts)
     EXPECT_EQ(exchange(Hex("24a00000")).size(), 3);
 }
 
+// The knob's part goes out once one byte too far; refused, it comes again
+// at its offset, and the collection goes on.
+TEST_F(SystemOptionsHandlersTest, LogPartAtAWrongOffsetOnce)
+{
+    model.logPartSize = 4;
+    model.faults.logWrongOffset = true;
+    model.logFiles = {{"a", "abcdefghij"}};
+    ASSERT_EQ(exchange(Hex("24a00000")).size(), 3);
+    EXPECT_EQ(one(Hex("24a50900 01000000 00000000 03")), Ndu(0xA4, Hex("01000000 00000000 00") + "abcd"));
+    EXPECT_EQ(one(Hex("24a50900 01000000 00000000 05")), Ndu(0xA4, Hex("01000000 05000000 00") + "efgh"));
+    EXPECT_EQ(one(Hex("24a50900 01000000 05000000 06")), Ndu(0xA4, Hex("01000000 04000000 00") + "efgh"));
+    EXPECT_EQ(one(Hex("24a50900 01000000 04000000 05")), Ndu(0xA4, Hex("01000000 08000000 00") + "ij"));
+    EXPECT_EQ(one(Hex("24a50900 01000000 08000000 05")), Hex("24a10100 01"));
+}
+
 TEST_F(SystemOptionsHandlersTest, FaultKnobs)
 {
     model.faults.wrongLengths = true;

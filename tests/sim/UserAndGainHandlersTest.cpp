@@ -220,6 +220,47 @@ TEST_F(UserDataHandlersTest, BackupWaitsForEachResponseAndEndsWithTheWholeSum)
     EXPECT_TRUE(exchange(UserNdu(0x39, Hex("00"))).isEmpty());
 }
 
+TEST_F(UserDataHandlersTest, BackupFaultKnobs)
+{
+    model.backupPartSize = 4;
+    ASSERT_EQ(createHead(Hex("43000000") + Texts({"00077 0000001", "201", "D"})).toHex(), "010000");
+    const QByteArray image = model.userDatabase.image();
+    ASSERT_GT(image.size(), 8);
+    // The parts up to the end (or the silence), each as check byte and data.
+    const auto backup = [&] {
+        QList<QByteArray> parts;
+        QList<QByteArray> out = exchange(UserNdu(0x36));
+        while (out.size() == 1) {
+            const QByteArray data = SimServer::dataOf(out.front());
+            parts.append(data);
+            if (data.size() == 1)
+                break;
+            out = exchange(UserNdu(0x39, Hex("00")));
+        }
+        return parts;
+    };
+
+    model.faults.backupCorruptPart = 2;
+    QList<QByteArray> parts = backup();
+    ASSERT_GE(parts.size(), 3);
+    EXPECT_EQ(std::uint8_t(parts[0][0]), Sum(parts[0].mid(1)));
+    EXPECT_EQ(std::uint8_t(parts[1][0]), std::uint8_t(Sum(parts[1].mid(1)) + 1));
+    EXPECT_EQ(std::uint8_t(parts.back()[0]), Sum(image));
+
+    model.faults.backupCorruptPart = 0;
+    model.faults.backupWrongTotal = true;
+    parts = backup();
+    EXPECT_EQ(std::uint8_t(parts[1][0]), Sum(parts[1].mid(1)));
+    EXPECT_EQ(std::uint8_t(parts.back()[0]), std::uint8_t(Sum(image) + 1));
+
+    model.faults.backupWrongTotal = false;
+    model.faults.backupSilentAfter = 2;
+    parts = backup();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[1], QByteArray(1, char(Sum(image.mid(4, 4)))) + image.mid(4, 4));
+    EXPECT_FALSE(userData.backupRunning());
+}
+
 TEST_F(UserDataHandlersTest, RestoreVerifiesPartsAndTheWholeBeforeReplacing)
 {
     ASSERT_EQ(createHead(Hex("43000000") + Texts({"00077 0000001", "201", "D"})).toHex(), "010000");
