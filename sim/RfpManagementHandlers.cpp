@@ -70,11 +70,18 @@ std::uint8_t RfpManagementHandlers::statusOf(std::uint16_t number, InstallationM
     return found->status;
 }
 
+void RfpManagementHandlers::answerFixed(std::uint8_t subEvent, WireWriter out)
+{
+    if (m_model.faults.wrongLengths)
+        out.byte(0xEE);
+    m_server.send(SimServer::makeNdu(Event, subEvent, out.data()));
+}
+
 void RfpManagementHandlers::answerRfpStatus(std::uint8_t subEvent, std::uint16_t number, std::uint8_t status)
 {
     WireWriter out;
     out.word(number).byte(status);
-    m_server.send(SimServer::makeNdu(Event, subEvent, out.data()));
+    answerFixed(subEvent, out);
 }
 
 void RfpManagementHandlers::handle(std::uint8_t subEvent, const QByteArray &data)
@@ -118,7 +125,7 @@ void RfpManagementHandlers::handle(std::uint8_t subEvent, const QByteArray &data
         const bool band = subEvent == FreqBandRead;
         WireWriter out;
         out.word(*number).byte(status).byte(rfp ? (band ? rfp->band : rfp->timeslot) : 0);
-        m_server.send(SimServer::makeNdu(Event, band ? FreqBandReadCfm : TimeslotReadCfm, out.data()));
+        answerFixed(band ? FreqBandReadCfm : TimeslotReadCfm, out);
         return;
     }
     case Reset: {
@@ -127,7 +134,7 @@ void RfpManagementHandlers::handle(std::uint8_t subEvent, const QByteArray &data
         // The status comes first in this confirm.
         WireWriter out;
         out.byte(status).word(*number);
-        m_server.send(SimServer::makeNdu(Event, ResetCfm, out.data()));
+        answerFixed(ResetCfm, out);
         return;
     }
     default:

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class SimServer;
+class WireWriter;
 
 // The server's answers to the RFP management family (event 0x30): frequency
 // band and time slot of each RFP, RFP resets, the description of the RFP
@@ -16,7 +17,8 @@ class SimServer;
 // An RFP the installation does not have is answered with status 1, a number
 // above 511 with status 3, an RFP given a status in the installation file
 // with that status (nothing changes then). A band above 4 or a slot above 2
-// is answered with status 2 and not stored.
+// is answered with status 2 and not stored. The wrongLengths fault adds a
+// byte to the band, slot and reset confirms.
 class RfpManagementHandlers
 {
 public:
@@ -33,6 +35,8 @@ private:
     // The status a request for the RFP is answered with, and the RFP when
     // the request may go ahead.
     std::uint8_t statusOf(std::uint16_t number, InstallationModel::Rfp **rfp);
+    // A fixed-length confirm; the wrongLengths fault adds a byte.
+    void answerFixed(std::uint8_t subEvent, WireWriter out);
     void answerRfpStatus(std::uint8_t subEvent, std::uint16_t number, std::uint8_t status);
     void update(const QByteArray &data);
     void progress(std::uint8_t status, std::uint16_t rfp, std::uint8_t percent);

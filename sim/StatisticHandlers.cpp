@@ -65,6 +65,13 @@ QByteArray StatisticHandlers::timeText(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1();
 }
 
+void StatisticHandlers::answerFixed(std::uint8_t subEvent, WireWriter out)
+{
+    if (m_model.faults.wrongLengths)
+        out.byte(0xEE);
+    m_server.send(SimServer::makeNdu(Event, subEvent, out.data()));
+}
+
 void StatisticHandlers::writeTimes(WireWriter &out) const
 {
     out.text(timeText(m_model.statistics.resetTime)).text(timeText(m_model.now()));
@@ -127,7 +134,7 @@ void StatisticHandlers::rfpStatistic(std::uint16_t number, bool extended)
             out.word(other.number).longWord(std::uint32_t(5 + k)).longWord(std::uint32_t(k % 2));
         }
     }
-    m_server.send(SimServer::makeNdu(Event, extended ? ExtendRfpStatisticCfm : RfpStatisticCfm, out.data()));
+    answerFixed(extended ? ExtendRfpStatisticCfm : RfpStatisticCfm, out);
 }
 
 void StatisticHandlers::ppStatistic(std::uint16_t ppid)
@@ -153,7 +160,7 @@ void StatisticHandlers::systemStatistic()
         const bool now = std::find(NowCounters.begin(), NowCounters.end(), i) != NowCounters.end();
         out.longWord(now ? std::uint32_t(i % 3) : factor() * std::uint32_t(40 + i));
     }
-    m_server.send(SimServer::makeNdu(Event, SystemStatisticCfm, out.data()));
+    answerFixed(SystemStatisticCfm, out);
 }
 
 QList<const UserDatabase::User *> StatisticHandlers::users() const

@@ -36,6 +36,9 @@ private:
     // 0 once the statistics were reset, else 1.
     std::uint32_t factor() const { return m_model.statistics.cleared ? 0 : 1; }
     void writeTimes(WireWriter &out) const;
+    // The RFP and system statistics have a fixed layout; the wrongLengths
+    // fault adds a byte (an RFP statistic of the wrong length).
+    void answerFixed(std::uint8_t subEvent, WireWriter out);
     void rfpStatistic(std::uint16_t number, bool extended);
     void ppStatistic(std::uint16_t ppid);
     void systemStatistic();

@@ -312,6 +312,15 @@ TEST_F(RfpAndStatisticHandlersTest, MediaResources)
     EXPECT_EQ(one(Ndu(0x28, 0x32)).size(), 4 + 2 + 330);
 }
 
+TEST_F(RfpAndStatisticHandlersTest, WrongLengthsFaultLengthensTheFixedConfirms)
+{
+    model.faults.wrongLengths = true;
+    EXPECT_EQ(one(Ndu(0x30, 0x34, Hex("0300"))), Ndu(0x30, 0x35, Hex("000300ee")));
+    EXPECT_EQ(one(Ndu(0x30, 0x32, Hex("0500"))), Ndu(0x30, 0x33, Hex("05000000ee")));
+    EXPECT_EQ(one(Ndu(0x28, 0x20, Hex("1400"))).size(), 4 + 69);
+    EXPECT_EQ(one(Ndu(0x28, 0x24)).size(), 4 + 153);
+}
+
 TEST(RfpAndStatisticConfiguration, InstallationFileKeys)
 {
     QTemporaryDir dir;
