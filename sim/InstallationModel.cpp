@@ -3,10 +3,18 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 namespace {
+
+const QString StatisticsTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QByteArray Latin1(const QVariant &value)
+{
+    return value.toString().toLatin1();
+}
 
 InstallationModel::Rfp MakeRfp(int number)
 {
@@ -15,7 +23,98 @@ InstallationModel::Rfp MakeRfp(int number)
     rfp.pcs = "PCS:" + QByteArray::number(10 + number % 5) + "A";
     rfp.partNumber = "PN:" + QByteArray::number(14000 + number);
     rfp.cableDelay = std::uint16_t(20 + number % 7);
+    rfp.timeslot = std::uint8_t(number % 3);
+    rfp.generation = number % 4 == 3 ? 4 : 5;
+    rfp.linkUp = number % 8 != 7;
+    // Two RFPs that refuse settings: one not allowed, one busy.
+    rfp.status = number == 14 ? 2 : number == 15 ? 4 : 0;
     return rfp;
+}
+
+// A list of RFP numbers the installation has; nullopt for anything else.
+std::optional<QList<std::uint16_t>> RfpNumbers(const QVariant &value, const InstallationModel &model)
+{
+    QList<std::uint16_t> numbers;
+    for (const QString &text : value.toStringList()) {
+        if (text.trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const uint number = text.trimmed().toUInt(&ok);
+        if (!ok || number > 0xFFFF || !model.findRfp(std::uint16_t(number)))
+            return std::nullopt;
+        numbers.append(std::uint16_t(number));
+    }
+    return numbers;
+}
+
+// The [rfps] and [statistics] groups; false with a message on failure.
+bool LoadRfps(QSettings &file, InstallationModel &model, QString *error)
+{
+    file.beginGroup("rfps");
+    const auto fail = [&](const char *key, const char *what) {
+        *error = QStringLiteral("rfps/%1 must be %2").arg(QLatin1String(key), QLatin1String(what));
+        file.endGroup();
+        return false;
+    };
+    if (file.contains("linkDown")) {
+        const auto down = RfpNumbers(file.value("linkDown"), model);
+        if (!down)
+            return fail("linkDown", "a list of the installation's RFP numbers");
+        for (auto &rfp : model.rfps)
+            rfp.linkUp = !down->contains(rfp.number);
+    }
+    if (file.contains("generation4")) {
+        const auto older = RfpNumbers(file.value("generation4"), model);
+        if (!older)
+            return fail("generation4", "a list of the installation's RFP numbers");
+        for (auto &rfp : model.rfps)
+            rfp.generation = older->contains(rfp.number) ? 4 : 5;
+    }
+    if (file.contains("status")) {
+        for (auto &rfp : model.rfps)
+            rfp.status = 0;
+        for (const QString &pair : file.value("status").toStringList()) {
+            if (pair.trimmed().isEmpty())
+                continue;
+            const QStringList parts = pair.split(QLatin1Char(':'));
+            bool numberOk = false;
+            bool statusOk = false;
+            const uint number = parts.value(0).trimmed().toUInt(&numberOk);
+            const uint status = parts.value(1).trimmed().toUInt(&statusOk);
+            InstallationModel::Rfp *rfp
+                = numberOk && number <= 0xFFFF ? model.findRfp(std::uint16_t(number)) : nullptr;
+            if (parts.size() != 2 || !rfp || !statusOk || status > 4)
+                return fail("status", "RFP:status pairs, an RFP of the installation and a status 0 to 4");
+            rfp->status = std::uint8_t(status);
+        }
+    }
+    model.rfpSoftware4 = Latin1(file.value("software4", QString::fromLatin1(model.rfpSoftware4)));
+    model.rfpSoftware5 = Latin1(file.value("software5", QString::fromLatin1(model.rfpSoftware5)));
+    file.endGroup();
+
+    auto &statistics = model.statistics;
+    file.beginGroup("statistics");
+    const QString resetTime
+        = file.value("resetTime", statistics.resetTime.toString(StatisticsTimeFormat)).toString();
+    statistics.resetTime = QDateTime::fromString(resetTime, StatisticsTimeFormat);
+    statistics.handoverEntries = file.value("handoverEntries", statistics.handoverEntries).toInt();
+    statistics.abnormalReleases = file.value("abnormalReleases", statistics.abnormalReleases).toInt();
+    statistics.activeCalls = file.value("activeCalls", statistics.activeCalls).toInt();
+    statistics.segmentSize = file.value("segmentSize", statistics.segmentSize).toInt();
+    statistics.mediaResources = file.value("mediaResources", statistics.mediaResources).toInt();
+    file.endGroup();
+    // Limits: what one NDU holds (handover entries after the 68 fixed bytes,
+    // media resources after their count).
+    if (!statistics.resetTime.isValid() || statistics.handoverEntries < 0 || statistics.handoverEntries > 203
+        || statistics.abnormalReleases < 0 || statistics.abnormalReleases > 65535
+        || statistics.activeCalls < 0 || statistics.activeCalls > 65535 || statistics.segmentSize < 1
+        || statistics.mediaResources < 0 || statistics.mediaResources > 209) {
+        *error = QStringLiteral("statistics: resetTime must be \"yyyy-MM-dd hh:mm:ss\", handoverEntries 0 to "
+                                "203, abnormalReleases and activeCalls 0 to 65535, segmentSize at least 1 "
+                                "and mediaResources 0 to 209");
+        return false;
+    }
+    return true;
 }
 
 // The first shelf carries the CPU, every shelf IWU cards in slots 2 and 3.
@@ -29,11 +128,6 @@ void FitDefaultCards(InstallationModel::Shelf &shelf, int index)
             card.type = "IWU";
         card.hardwarePcs = card.type.isEmpty() ? QByteArray() : "HW-0" + QByteArray::number(slot + 1);
     }
-}
-
-QByteArray Latin1(const QVariant &value)
-{
-    return value.toString().toLatin1();
 }
 
 // The names of the user fields in the installation file, by field bit.
@@ -240,6 +334,7 @@ InstallationModel::InstallationModel()
         FitDefaultCards(shelves[std::size_t(i)], i);
     for (int number = 0; number < 16; ++number)
         rfps.append(MakeRfp(number));
+    statistics.resetTime = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
     logFiles = {{"system.log", QByteArray(2500, 'S')}, {"calls.log", "call 1\ncall 2\n"}};
     AddDefaultUsers(*this);
     abDefaults = AbDefaults;
@@ -280,6 +375,18 @@ bool InstallationModel::hasIwuCard(int shelf, int card) const
     return hasCard(shelf, card) && shelves[std::size_t(shelf - 1)].cards[std::size_t(card - 1)].type == "IWU";
 }
 
+InstallationModel::Rfp *InstallationModel::findRfp(std::uint16_t number)
+{
+    const auto found
+        = std::find_if(rfps.begin(), rfps.end(), [number](const Rfp &rfp) { return rfp.number == number; });
+    return found == rfps.end() ? nullptr : &*found;
+}
+
+const InstallationModel::Rfp *InstallationModel::findRfp(std::uint16_t number) const
+{
+    return const_cast<InstallationModel *>(this)->findRfp(number);
+}
+
 bool InstallationModel::hasCard(int shelf, int card) const
 {
     return shelf >= 1 && shelf <= shelfCount && card >= 1 && card <= CardSlots
@@ -318,6 +425,9 @@ bool InstallationModel::load(const QString &path, QString *error)
     rfps.clear();
     for (int number = 0; number < rfpCount; ++number)
         rfps.append(MakeRfp(number));
+
+    if (!LoadRfps(file, *this, error))
+        return false;
 
     file.beginGroup("software");
     softwarePartNumber = Latin1(file.value("partNumber", QString::fromLatin1(softwarePartNumber)));

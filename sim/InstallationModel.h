@@ -66,6 +66,33 @@ struct InstallationModel
         QByteArray pcs;
         QByteArray partNumber;
         std::uint16_t cableDelay = 0;
+        // Frequency band 0 to 4 and time slot in air 0 to 2.
+        std::uint8_t band = 0;
+        std::uint8_t timeslot = 0;
+        // Software type, 4 or 5.
+        std::uint8_t generation = 5;
+        bool linkUp = true;
+        // The RFP management status every band, slot and reset request for
+        // this RFP is answered with; 0 lets them succeed.
+        std::uint8_t status = 0;
+        // RFP resets asked for since the statistics were last reset.
+        std::uint32_t resetsAsked = 0;
+    };
+
+    // Traffic statistics. Counters follow from the RFP numbers and PPIDs
+    // until a reset clears them.
+    struct Statistics
+    {
+        QDateTime resetTime;
+        bool cleared = false;
+        // Handover entries each present RFP reports (to the RFPs after it).
+        int handoverEntries = 2;
+        int abnormalReleases = 30;
+        int activeCalls = 4;
+        // Entries per abnormal release / active call confirm.
+        int segmentSize = 10;
+        // Above 32 the tool must refuse the confirm.
+        int mediaResources = 4;
     };
 
     struct LogFile
@@ -110,6 +137,10 @@ struct InstallationModel
     QByteArray programDate = "2010-05-04 12:00:00";
     std::array<Shelf, MaxShelves> shelves;
     QList<Rfp> rfps;
+    // The RFP software the server holds, by generation (4 and 5).
+    QByteArray rfpSoftware4 = "RFP4 software 2.31";
+    QByteArray rfpSoftware5 = "RFP5 software 3.10";
+    Statistics statistics;
 
     // Entries per segmented confirm (RFP part numbers, cable delays).
     int segmentSize = 50;
@@ -183,6 +214,9 @@ struct InstallationModel
     bool hasCard(int shelf, int card) const;
     // A fitted IWU card, whose ports analogue users take.
     bool hasLineCard(int shelf, int card) const;
+    // The RFP of that number, or nullptr when the installation has none.
+    Rfp *findRfp(std::uint16_t number);
+    const Rfp *findRfp(std::uint16_t number) const;
     // An IWU line card sits at the position; other positions are answered
     // as absent by the analogue settings and card gain reads.
     bool hasIwuCard(int shelf, int card) const;

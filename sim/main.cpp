@@ -6,10 +6,12 @@
 #include "IwuCardHandlers.h"
 #include "ModemFront.h"
 #include "QuitOnSignal.h"
+#include "RfpManagementHandlers.h"
 #include "Script.h"
 #include "SerialSide.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
+#include "StatisticHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "TelnetSide.h"
 #include "UserDataHandlers.h"
@@ -182,6 +184,10 @@ int main(int argc, char *argv[])
     installationInfo.registerOn(server);
     SipSettingsHandlers sipSettings(server, installation);
     sipSettings.registerOn(server);
+    RfpManagementHandlers rfpManagement(server, installation);
+    rfpManagement.registerOn(server);
+    StatisticHandlers statistics(server, installation);
+    statistics.registerOn(server);
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

@@ -548,6 +548,12 @@ void TCliRunner::requestAnswered(const TDecodedEvent &event, const QByteArray &n
         complete = delays->LastSegment;
     } else if (const auto *pcs = event.As<TReadRfpPcsCfm>()) {
         complete = pcs->LastSegment;
+    } else if (const auto *releases = event.As<TAbnormalReleaseCfm>()) {
+        complete = releases->LastSegment;
+    } else if (const auto *calls = event.As<TActiveCallsStatisticCfm>()) {
+        complete = calls->LastSegment;
+    } else if (const auto *update = event.As<TUpdateRfpSwProgressInd>()) {
+        complete = update->EndsUpdate();
     } else if (const auto *hardware = event.As<TReadHwConfigCfm>()) {
         complete = ++m_shelvesAnswered >= hardware->ShelfCount;
     } else if (!event.Error && !event.As<TSystemInformationReadCfm>()

@@ -442,8 +442,8 @@ TEST_F(CliTest, RequestPrintsEveryAnswerOfItsFamily)
         QStringList request;
         QStringList answers;
     } cases[] = {
-        // The echo answers with a Statistic NDU, a family the tool does not
-        // decode: shown raw, at once rather than after the wait.
+        // The echo answers with a statistic confirm too short to decode:
+        // shown raw.
         {"not decoded", {"--echo"}, {"28", "21", "0102"}, {"0x28 0x21 (not decoded)\n28 21 02 00 01 02"}},
         {"no confirm", {}, {"24", "31"}, {"Sent; the server sends no confirm for this request."}},
     };
@@ -517,6 +517,47 @@ TEST_F(CliTest, SeriesOfAnswersIsPrintedWhole)
         EXPECT_EQ(lines.size(), c.answers) << qPrintable(run.out);
         for (const QString &line : lines)
             EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object()["message"].toString(), c.message);
+    }
+}
+
+// RFP management and statistic answers by name with their fields; the
+// segmented call lists and the software update are printed whole.
+TEST_F(CliTest, RfpAndStatisticAnswersAreNamedWithTheirFields)
+{
+    const QString config = writeFile("rfps.ini", "[installation]\nrfps=16\n[statistics]\nsegmentSize=10\n");
+    const QStringList server = startSim(false, {"--config", config});
+    ASSERT_FALSE(server.isEmpty());
+    const struct
+    {
+        QStringList request;
+        QString message;
+        int answers;
+        QString shown;
+    } cases[] = {
+        {{"30", "32", "0E00"}, "RFPFreqBandReadCfm", 1, "rfp=14 status=2 value=0"},
+        {{"30", "34", "2C01"}, "RFPResetCfm", 1, "rfp=300 status=1"},
+        {{"30", "46", "05"}, "EmbeddedRfpSwDesCfm", 1, "generation=5 description=\"RFP5 software 3.10\""},
+        // RFPs 3 and 11 updated (four indications each), 7 and 15 not
+        // reachable, then the end.
+        {{"30", "44", "0401"}, "UpdateRfpSwProgressInd", 11, "status=0 end of update"},
+        {{"28", "20", "5802"}, "RFPStatisticCfm", 1, "rfp=600 (out of range) link=0"},
+        {{"28", "22", "0100"}, "PPStatisticCfm", 1, "ppid=1 number=\"201\" name=\"Reception\""},
+        {{"28", "26"}, "AbnormalReleaseCfm", 3, "last=1 entries=10"},
+        {{"28", "28"}, "ActiveCallsStatisticCfm", 1, "last=1 entries=4"},
+        {{"28", "32"}, "MRStatisticCfm", 1, "resources=4 [shelf=1 slot=1 active=0 maxActive=2 total=7]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.message));
+        const CliRun run = runCli(server + QStringList {"--json", "request"} + c.request);
+        ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), c.answers) << qPrintable(run.out);
+        for (const QString &line : lines)
+            EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object()["message"].toString(), c.message);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(
+            QJsonDocument::fromJson(lines.back().toUtf8()).object()["fields"].toString().contains(c.shown))
+            << qPrintable(lines.back());
     }
 }
 

@@ -110,4 +110,50 @@ TEST(NduDescription, UserDataAndGainMessagesShowTheirFields)
                      .contains("73 65 63"));
 }
 
+TEST(NduDescription, RfpManagementAndStatisticMessagesShowTheirFields)
+{
+    const QByteArray time = QByteArray("2026-01-02 03:04:05") + '\0';
+    const auto ndu = [](const char *head, const QByteArray &data) {
+        QByteArray bytes = QByteArray::fromHex(head);
+        bytes.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
+        return bytes + data;
+    };
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    const struct
+    {
+        QByteArray ndu;
+        const char *name;
+        QString fields;
+    } cases[] = {
+        {ndu("3035", hex("002c01")), "RFPResetCfm", "rfp=300 status=0"},
+        {ndu("3033", hex("41000104")), "RFPFreqBandReadCfm", "rfp=65 status=1 value=4"},
+        {ndu("3045", hex("00460032")), "UpdateRfpSwProgressInd", "status=0 rfp=70 percent=50"},
+        {ndu("3045", hex("00ffff00")), "UpdateRfpSwProgressInd", "status=0 end of update"},
+        {ndu("3047", hex("05") + "v3" + '\0'), "EmbeddedRfpSwDesCfm", "generation=5 description=\"v3\""},
+        {ndu("3023", hex("78563412cdab")), "RFPWriteNVMCfm", "value=0x12345678 extra=0xabcd"},
+        {ndu("282b", time), "ResetStatisticsCfm", "reset=\"2026-01-02 03:04:05\""},
+        {ndu("2833",
+             hex("0100"
+                 "0104"
+                 "0300"
+                 "0800"
+                 "f4010000")),
+         "MRStatisticCfm", "resources=1 [shelf=1 slot=4 active=3 maxActive=8 total=500]"},
+        {ndu("2827",
+             time + hex("01") + time + "201" + '\0' + "R" + '\0'
+                 + hex("0100"
+                       "2c01"
+                       "0501")),
+         "AbnormalReleaseCfm",
+         "current=\"2026-01-02 03:04:05\" last=1 entries=1 [time=\"2026-01-02 03:04:05\" number=\"201\" "
+         "name=\"R\" ppid=1 rfp=300 reason=5]"},
+    };
+    for (const auto &c : cases) {
+        const TDecodedEventPtr event = Decode(c.ndu);
+        ASSERT_FALSE(event->Error) << c.ndu.toHex().toStdString();
+        EXPECT_EQ(NduDescription::MessageName(*event), c.name);
+        EXPECT_EQ(NduDescription::Fields(*event), c.fields);
+    }
+}
+
 } // namespace
