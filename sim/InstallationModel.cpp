@@ -475,6 +475,8 @@ bool InstallationModel::load(const QString &path, QString *error)
     faults.textsWithoutNul = file.value("textsWithoutNul", false).toBool();
     faults.heldShortBy = file.value("heldShortBy", 0).toUInt();
     faults.stallAfter = file.value("stallAfter", -1).toInt();
+    faults.refuseCodePart = file.value("refuseCodePart", 0).toInt();
+    faults.stallCodePart = file.value("stallCodePart", 0).toInt();
     const QStringList answers = file.value("answers").toStringList();
     file.endGroup();
     faults.answers.clear();

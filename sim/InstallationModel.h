@@ -85,6 +85,10 @@ struct InstallationModel
         std::uint32_t heldShortBy = 0;
         // Stop answering after this many requests (-1: never).
         int stallAfter = -1;
+        // Code loading: the Nth code record after a code load start (from
+        // 1; 0 never) is refused with status 1, or left unanswered.
+        int refuseCodePart = 0;
+        int stallCodePart = 0;
         // Per request kind: silent, late, doubled or burst answers.
         QList<AnswerFault> answers;
     };
