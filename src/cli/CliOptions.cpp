@@ -71,6 +71,9 @@ QString CliHelpText()
         "  request EVENT SUB [HEXDATA]             send one request (hex codes) and print its answer\n"
         "  monitor [--duration SECONDS]            print every NDU sent and received until\n"
         "                                          interrupted (passwords masked)\n"
+        "  flash FILE.bin [--burn] [--yes]         load a firmware image into the server's flash\n"
+        "                                          buffer; --burn then burns it (the server\n"
+        "                                          restarts) after asking, or at once with --yes\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
@@ -163,6 +166,10 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         } else if (arg == "--set") {
             if (!value(&o.SetDateTime))
                 return Fail(Tr("--set needs \"YYYY-MM-DD hh:mm:ss\"."));
+        } else if (arg == "--burn") {
+            o.Burn = true;
+        } else if (arg == "--yes") {
+            o.AssumeYes = true;
         } else if (arg == "--duration") {
             bool ok = false;
             if (!value(&text) || (o.MonitorSeconds = text.toInt(&ok), !ok) || o.MonitorSeconds <= 0)
@@ -196,6 +203,11 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         positional.clear();
     } else if (command == "monitor") {
         o.Cmd = TCliOptions::Command::Monitor;
+    } else if (command == "flash") {
+        o.Cmd = TCliOptions::Command::Flash;
+        if (positional.isEmpty())
+            return Fail(Tr("flash needs a firmware file."));
+        o.FlashFile = positional.takeFirst();
     } else {
         return Fail(Tr("Unknown command: %1").arg(command));
     }
@@ -205,5 +217,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--set belongs to datetime."));
     if (o.MonitorSeconds > 0 && o.Cmd != TCliOptions::Command::Monitor)
         return Fail(Tr("--duration belongs to monitor."));
+    if ((o.Burn || o.AssumeYes) && o.Cmd != TCliOptions::Command::Flash)
+        return Fail(Tr("--burn and --yes belong to flash."));
+    if (o.AssumeYes && !o.Burn)
+        return Fail(Tr("--yes answers the question of --burn."));
     return result;
 }

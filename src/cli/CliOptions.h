@@ -10,7 +10,7 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor };
+    enum class Command { DateTime, Request, Monitor, Flash };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -36,6 +36,10 @@ struct TCliOptions
     QByteArray RequestData;
     // monitor --duration; 0 runs until interrupted.
     int MonitorSeconds = 0;
+    // flash FILE [--burn] [--yes]: --yes burns without asking.
+    QString FlashFile;
+    bool Burn = false;
+    bool AssumeYes = false;
 };
 
 struct TCliParseResult

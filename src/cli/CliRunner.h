@@ -3,6 +3,8 @@
 #include "ExitCode.h"
 #include "PasswordSource.h"
 #include "ProgressReporter.h"
+#include "jobs/FirmwareImage.h"
+#include "jobs/FlashLoader.h"
 #include "session/ConnectionController.h"
 #include "session/ServerSession.h"
 #include <QJsonObject>
@@ -53,6 +55,11 @@ private:
     QString description() const;
     void finish(ExitCode code, const QString &error = {});
     void finishRejected();
+    // flash: the image and the burn question, before connecting.
+    bool prepareFlash();
+    void startFlash();
+    void flashFinished(const TJobResult &result, TFlashLoadResult outcome);
+    void flashDone();
     void printResult(const QJsonObject &json, const QString &text);
 
     const TCliOptions m_options;
@@ -77,4 +84,8 @@ private:
     bool m_resendAfterLogin = false;
     int m_answers = 0;
     int m_shelvesAnswered = 0;
+    TFirmwareImage m_image;
+    // The burn request is on its way out; the run ends once it went.
+    bool m_burnPending = false;
+    bool m_flashInterrupted = false;
 };

@@ -29,9 +29,11 @@ void TFlashLoader::exchangeReady(TEventNduPtr request, const char *what)
     const auto *ready = confirm->As<TReadyForCodeRecCfm>();
     if (!ready)
         throw EJobStepFailed(std::string("no ready confirm after the ") + what);
-    if (ready->Status != TReadyForCodeRecCfm::Ready)
+    if (ready->Status != TReadyForCodeRecCfm::Ready) {
+        SetOutcome(TFlashLoadResult::Refused);
         throw EJobStepFailed(std::string("the server refused the ") + what + " (status "
                              + std::to_string(ready->Status) + ")");
+    }
 }
 
 int TFlashLoader::Execute()

@@ -19,9 +19,10 @@ struct TFlashLoadProgress
     bool operator==(const TFlashLoadProgress &) const = default;
 };
 
-// How a firmware transfer ended; a job that failed before it could say
-// reports the default.
-enum class TFlashLoadResult { Failed, Written, Cancelled };
+// How a firmware transfer ended: written, cancelled by the user, refused by
+// the server (a status other than ready), or failed otherwise (no confirm, a
+// refused image); a job that failed before it could say reports Failed.
+enum class TFlashLoadResult { Failed, Written, Cancelled, Refused };
 
 // Sends a firmware image into the server's flash buffer: the code load start,
 // then parts of at most MaxPartSize bytes, each with the 8-bit sum of its

@@ -36,6 +36,13 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
     EXPECT_EQ(r.Options.ConnectionName, "Site A");
     EXPECT_EQ(r.Options.SetDateTime, "2026-03-04 05:06:07");
+
+    r = Parse({"--telnet", "h", "flash", "cpu.bin", "--burn", "--yes"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Flash);
+    EXPECT_EQ(r.Options.FlashFile, "cpu.bin");
+    EXPECT_TRUE(r.Options.Burn);
+    EXPECT_TRUE(r.Options.AssumeYes);
 }
 
 TEST(CliOptions, RefusesBadInputWithOneLine)
@@ -60,6 +67,10 @@ TEST(CliOptions, RefusesBadInputWithOneLine)
         {"--telnet", "h", "datetime", "extra"},
         {"--telnet", "h", "--timeout", "0", "datetime"},
         {"--telnet", "h", "--bogus", "datetime"},
+        {"--telnet", "h", "flash"},
+        {"--telnet", "h", "flash", "a.bin", "b.bin"},
+        {"--telnet", "h", "datetime", "--burn"},
+        {"--telnet", "h", "flash", "a.bin", "--yes"},
     };
     for (const QStringList &arguments : cases) {
         const TCliParseResult r = Parse(arguments);
