@@ -26,6 +26,7 @@ class QMessageBox;
 class QTabWidget;
 class TDialerForm;
 class TEnterPasswordForm;
+class TFlashLoadForm;
 class TMainStatusBar;
 class TNduMonitorForm;
 class TPage;
@@ -181,6 +182,10 @@ private:
     void AskError(const QString &text, bool withCancel, std::function<void(int answer)> then);
     // Needs no answer, so it does not block the handler that shows it.
     void ShowError(const QString &text);
+    // System menu: the "Load Flash" dialog, created once; it can transfer
+    // while the line is logged in.
+    void ShowFlashLoadForm();
+    void UpdateFlashLoad();
     void Delay(int milliseconds);
 
     const TCommandLineSwitches m_switches;
@@ -210,6 +215,7 @@ private:
     TTracePage *tsTrace = nullptr;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
+    QAction *actLoadFlash = nullptr;
     QAction *actExit = nullptr;
     QAction *actAbout = nullptr;
 
@@ -219,6 +225,7 @@ private:
     QPointer<TNduMonitorForm> m_nduMonitor;
     QPointer<TWaitForm> m_waitForm;
     QPointer<TDialerForm> m_dialer;
+    QPointer<TFlashLoadForm> m_flashLoadForm;
     QPointer<QMessageBox> m_reconnectOffer;
     QPointer<QMessageBox> m_retryQuestion;
 };
