@@ -575,11 +575,10 @@ bool TCliRunner::prepareFlash()
         finish(ExitCode::BadInput, Tr("--burn asks before burning: answer on a terminal or add --yes."));
         return false;
     }
-    const QString question = Tr("Burn %1 (%2 bytes, check sum 0x%3) into the server's flash once it is "
-                                "loaded? The server restarts. [y/N]")
-                                 .arg(m_options.FlashFile)
-                                 .arg(m_image.Size())
-                                 .arg(Hex2(m_image.Checksum()));
+    const QString question
+        = Tr("Burn %1 (%2 bytes, check sum 0x%3) into the server's flash once it is "
+             "loaded? The server restarts. [y/N]")
+              .arg(m_options.FlashFile, QString::number(m_image.Size()), Hex2(m_image.Checksum()));
     if (!AskYes(question)) {
         finish(ExitCode::BadInput, Tr("Burning not confirmed; nothing was sent."));
         return false;

@@ -1,9 +1,12 @@
 #include "pages/FlashLoadForm.h"
 #include "../widgets/ModalDriver.h"
+#include "PortOnSession.h"
+#include "SimProcess.h"
 #include "jobs/FlashLoader.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "session/TelnetConnectionPort.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -24,17 +27,20 @@ class TestHost : public TPageHost
 public:
     TServerSession &Session() override { return session; }
     TEventHandlers &EventHandlers() override { return handlers; }
+    // Recorded, and passed on to the session (dropped there without a link).
     void SendNdu(TEventNduPtr request) override
     {
         sent.append(
             QByteArray(reinterpret_cast<const char *>(request->Bytes.data()), 4 + request->DataLength()));
+        session.SendNdu(std::move(request));
     }
     void ShowStatusMessage(const QString &, int) override { }
-    void AddTraceLine(const QString &) override { }
+    void AddTraceLine(const QString &text) override { trace << text; }
 
     TServerSession session;
     TEventHandlers handlers {[](const QString &) {}};
     QList<QByteArray> sent;
+    QStringList trace;
 };
 
 // The dialog with its file dialog, boxes, job start and clock replaced.
@@ -49,6 +55,8 @@ public:
     bool confirm = true;
     int confirmations = 0;
     QList<QByteArray> startedImages;
+    // The session's job host runs the loader rather than nobody.
+    bool realJobs = false;
     QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
 
 protected:
@@ -66,7 +74,7 @@ protected:
     bool StartLoader(std::unique_ptr<TFlashLoader> loader) override
     {
         startedImages << loader->Image();
-        return true;
+        return realJobs ? TFlashLoadForm::StartLoader(std::move(loader)) : true;
     }
     QDateTime Now() const override { return now; }
 };
@@ -270,6 +278,81 @@ TEST_F(FlashLoadFormTest, TimeIsEstimatedFromTheRateSoFar)
     EXPECT_EQ(TFlashLoadForm::ProgressPercent(2, 3), 67);
     EXPECT_EQ(TFlashLoadForm::ProgressPercent(5, 0), 0);
     EXPECT_EQ(TFlashLoadForm::FormatDuration(100 * 3600 * 1000LL + 61000), "100:01:01");
+}
+
+// The dialog's own job against the simulator: written, burned, restarted;
+// and a refused part told in the trace.
+TEST(FlashLoadFormSimTest, WritesBurnsAndTellsARefusedPart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cpu.bin");
+    QByteArray image(2500, 0);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13);
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(image);
+    }
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "written");
+        SimProcess sim;
+        const quint16 tcpPort
+            = sim.startTcp(QStringList {"--password", "pw"}
+                           + (refused ? QStringList {"--refuse-code-part", "2"} : QStringList {}));
+        ASSERT_NE(tcpPort, 0);
+        TTelnetConnectionPort port(QStringLiteral("127.0.0.1"), tcpPort);
+        {
+            TestHost host;
+            bool loggedIn = false;
+            QObject::connect(&host.session, &TServerSession::passwordNeeded, &host.session,
+                             [&host] { host.session.SendPassword("pw"); });
+            QObject::connect(&host.session, &TServerSession::loginResult, &host.session,
+                             [&loggedIn](TServerSession::LoginOutcome outcome, int) {
+                                 loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
+                             });
+            ASSERT_TRUE(openOnSession(host.session, port));
+            ASSERT_TRUE(
+                waitFor([&] { return loggedIn && !host.session.IsCommunicationTestRunning(); }, 15000));
+
+            TestForm form(host);
+            form.realJobs = true;
+            form.SetConnected(true);
+            form.show();
+            form.nextFile = path;
+            QTest::mouseClick(Child<QPushButton>(&form, "bbtnFindRuntime"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&form, "bbtnLoadFlash"), Qt::LeftButton);
+            ASSERT_TRUE(form.IsTransferring());
+            ASSERT_TRUE(waitFor([&] { return !form.IsTransferring(); }, 15000));
+            auto *burn = Child<QPushButton>(&form, "bbtnBurnFlash");
+            if (refused) {
+                EXPECT_EQ(Child<QLabel>(&form, "lblInfo")->text(),
+                          "Could not write flash to Gateway! The Gateway may need a manual reset!");
+                EXPECT_FALSE(burn->isEnabled());
+                ASSERT_FALSE(host.trace.isEmpty());
+                EXPECT_TRUE(host.trace.last().contains("status 1")) << qPrintable(host.trace.join('|'));
+            } else {
+                EXPECT_EQ(Child<QProgressBar>(&form, "pbFlashBin")->value(), 100);
+                ASSERT_TRUE(burn->isEnabled());
+                bool lost = false;
+                QObject::connect(&host.session, &TServerSession::connectionLost, &host.session,
+                                 [&lost] { lost = true; });
+                QTest::mouseClick(burn, Qt::LeftButton);
+                ASSERT_EQ(host.sent.size(), 1);
+                // The server drops the line when it restarts.
+                EXPECT_TRUE(waitFor([&] { return lost; }, 15000));
+            }
+            host.session.DetachPort();
+        }
+        sim.stop();
+        const auto summary = SimProcess::parseSummary(sim.output(), "server");
+        const auto value = [&summary](const char *key) {
+            const auto found = summary.find(key);
+            return found == summary.end() ? -1 : qint64(found->second);
+        };
+        EXPECT_EQ(value("restarts"), refused ? 0 : 1);
+        EXPECT_EQ(value("flash-bytes"), refused ? 0 : 2500);
+    }
 }
 
 } // namespace
