@@ -599,6 +599,8 @@ bool InstallationModel::load(const QString &path, QString *error)
     faults.backupWrongTotal = file.value("backupWrongTotal", false).toBool();
     faults.backupSilentAfter = file.value("backupSilentAfter", -1).toInt();
     faults.logWrongOffset = file.value("logWrongOffset", false).toBool();
+    faults.refuseCodePart = file.value("refuseCodePart", 0).toInt();
+    faults.stallCodePart = file.value("stallCodePart", 0).toInt();
     const QStringList answers = file.value("answers").toStringList();
     file.endGroup();
     faults.answers.clear();

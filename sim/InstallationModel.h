@@ -122,6 +122,10 @@ struct InstallationModel
         // Log collection: the second part of the first file that has one
         // goes out once at an offset one byte too far.
         bool logWrongOffset = false;
+        // Code loading: the Nth code record after a code load start (from
+        // 1; 0 never) is refused with status 1, or left unanswered.
+        int refuseCodePart = 0;
+        int stallCodePart = 0;
         // Per request kind: silent, late, doubled or burst answers.
         QList<AnswerFault> answers;
     };

@@ -397,6 +397,7 @@ void SystemOptionsHandlers::handle(std::uint8_t subEvent, const QByteArray &data
         m_codeLoading = true;
         m_codeComplete = false;
         m_code.clear();
+        m_codeParts = 0;
         return answerFixed(ReadyForCodeRecCfm, out.byte(Ok));
     case CodeRecord:
         return codeRecord(data);
@@ -606,8 +607,15 @@ void SystemOptionsHandlers::codeRecord(const QByteArray &data)
 {
     WireWriter out;
     const QByteArray code = data.mid(1);
+    const int part = m_codeLoading ? ++m_codeParts : 0;
+    // A stalled server takes the record and says nothing; the loading is
+    // over for it.
+    if (part > 0 && part == m_model.faults.stallCodePart) {
+        m_codeLoading = false;
+        return;
+    }
     const bool ok = m_codeLoading && !data.isEmpty() && code.size() <= MaxTransferPart
-        && Sum(code) == std::uint8_t(data[0]);
+        && Sum(code) == std::uint8_t(data[0]) && part != m_model.faults.refuseCodePart;
     if (!ok) {
         m_codeLoading = false;
         return answerFixed(ReadyForCodeRecCfm, out.byte(Failed));

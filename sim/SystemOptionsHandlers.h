@@ -86,6 +86,8 @@ private:
     InstallationModel &m_model;
     int m_requests = 0;
     QByteArray m_code;
+    // Code records since the code load start.
+    int m_codeParts = 0;
     bool m_codeLoading = false;
     bool m_codeComplete = false;
     std::map<std::uint32_t, FileTransfer> m_files;

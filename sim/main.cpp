@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -118,6 +119,11 @@ int main(int argc, char *argv[])
             .arg(AnswerFault::DefaultLateMs),
         "EVENT:SUB:MODE[:N]");
     parser.addOption(answerFault);
+    const QCommandLineOption refuseCodePart(
+        "refuse-code-part", "Refuse the Nth code record (from 1) of a code loading with status 1.", "N");
+    const QCommandLineOption stallCodePart(
+        "stall-code-part", "Leave the Nth code record (from 1) of a code loading unanswered.", "N");
+    parser.addOptions({refuseCodePart, stallCodePart});
     QStringList arguments = app.arguments();
     // "--tcp" without a port takes the default one.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -154,6 +160,18 @@ int main(int argc, char *argv[])
             : QByteArray("set by the installation file");
     }
     installation.password = loginPassword;
+    for (const auto &[option, part] : {std::pair {&refuseCodePart, &installation.faults.refuseCodePart},
+                                       std::pair {&stallCodePart, &installation.faults.stallCodePart}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        *part = parser.value(*option).toInt(&ok);
+        if (!ok || *part < 1) {
+            std::fprintf(stderr, "halvo-sim: --%s wants a part number from 1\n",
+                         qPrintable(option->names().first()));
+            return 1;
+        }
+    }
     for (const AnswerFault &fault : std::as_const(installation.faults.answers))
         server.addAnswerFault(fault);
     for (const QString &text : parser.values(answerFault)) {
@@ -278,6 +296,13 @@ int main(int argc, char *argv[])
         server.send(ndu);
 
     const int result = app.exec();
+    // What a session changed of the server, for the tests.
+    unsigned flashSum = 0;
+    for (const char byte : std::as_const(installation.flashImage))
+        flashSum += std::uint8_t(byte);
+    std::printf("server: restarts %d flash-bytes %lld flash-sum %u\n", installation.restarts,
+                (long long)installation.flashImage.size(), flashSum % 256);
+    std::fflush(stdout);
     if (serialSide) {
         const DefaultModeServer::Counters &c = serialSide->counters();
         std::printf(

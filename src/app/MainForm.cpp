@@ -4,6 +4,7 @@
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
 #include "pages/EmailReportPage.h"
+#include "pages/FlashLoadForm.h"
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/SettingsMenu.h"
 #include "pages/SystemConfigurationPage.h"
@@ -132,6 +133,10 @@ void TMainForm::CreateActions()
         PageControl->setCurrentWidget(tsSystemConfiguration);
         RequestSystemInformation();
     });
+    actLoadFlash = new QAction(Tr("Load Flash"), this);
+    actLoadFlash->setObjectName("actLoadFlash");
+    actLoadFlash->setEnabled(false);
+    connect(actLoadFlash, &QAction::triggered, this, &TMainForm::ShowFlashLoadForm);
     actExit = new QAction(Tr("Exit  (close application)"), this);
     actExit->setObjectName("actExit");
     connect(actExit, &QAction::triggered, this, &QWidget::close);
@@ -148,6 +153,7 @@ void TMainForm::CreateActions()
     m_settingsMenu = new TSettingsMenu(
         *this, this, menuBar()->addMenu(Tr("&Settings")), [this] { return Features(); },
         [this] { return IsSerialConnection() ? QString() : m_connection.IpAddress; });
+    system->addAction(actLoadFlash);
     QMenu *help = menuBar()->addMenu(Tr("&Help"));
     help->addAction(actAbout);
 }
@@ -180,6 +186,28 @@ void TMainForm::AddPage(TPage *page)
 {
     m_pages.push_back(page);
     PageControl->addTab(page, page->Caption());
+}
+
+void TMainForm::ShowFlashLoadForm()
+{
+    if (!m_flashLoadForm) {
+        m_flashLoadForm = new TFlashLoadForm(*this, this);
+        // The server restarts after the burn; its trace tells how it went.
+        connect(m_flashLoadForm, &TFlashLoadForm::burnSent, this,
+                [this] { PageControl->setCurrentWidget(tsTrace); });
+    }
+    UpdateFlashLoad();
+    // Window-modal without a nested loop: the transfer reports meanwhile.
+    m_flashLoadForm->open();
+}
+
+// Logged in: the communication test passed on the current line.
+void TMainForm::UpdateFlashLoad()
+{
+    const bool loggedIn = m_controller.CurrentState() == TConnectionController::State::Ready;
+    actLoadFlash->setEnabled(loggedIn);
+    if (m_flashLoadForm)
+        m_flashLoadForm->SetConnected(loggedIn);
 }
 
 void TMainForm::CreateMonitors()

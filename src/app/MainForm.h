@@ -27,6 +27,7 @@ class QMessageBox;
 class QTabWidget;
 class TDialerForm;
 class TEnterPasswordForm;
+class TFlashLoadForm;
 class TMainStatusBar;
 class TNduMonitorForm;
 class TPage;
@@ -187,6 +188,10 @@ private:
 
     // Not waited for: then runs with the button pressed once it closes.
     void AskError(const QString &text, bool withCancel, std::function<void(int answer)> then);
+    // System menu: the "Load Flash" dialog, created once; it can transfer
+    // while the line is logged in.
+    void ShowFlashLoadForm();
+    void UpdateFlashLoad();
     void Delay(int milliseconds);
 
     const TCommandLineSwitches m_switches;
@@ -222,6 +227,7 @@ private:
     QString m_softwarePcs;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
+    QAction *actLoadFlash = nullptr;
     QAction *actExit = nullptr;
     QAction *actAbout = nullptr;
 
@@ -231,6 +237,7 @@ private:
     QPointer<TNduMonitorForm> m_nduMonitor;
     QPointer<TWaitForm> m_waitForm;
     QPointer<TDialerForm> m_dialer;
+    QPointer<TFlashLoadForm> m_flashLoadForm;
     QPointer<QMessageBox> m_reconnectOffer;
     QPointer<QMessageBox> m_retryQuestion;
 };

@@ -171,6 +171,7 @@ void TMainForm::ControllerStateChanged(TConnectionController::State state, int a
         break;
     }
     UpdateConnectAction();
+    UpdateFlashLoad();
     // Stopped by the user before the window was ever shown: the start ends.
     if (state == State::Disconnected && m_starting && !m_retryQuestion)
         QMetaObject::invokeMethod(

@@ -57,8 +57,8 @@ void TMainForm::RegisterControlHandlers()
                                                TEventHandlers::Unlisted::NotSupported);
     // The session follows the login handshake (and drops confirms it never
     // asked for); the window reacts to passwordNeeded and loginResult.
-    m_handlers.On<TEnterPassWordCfm>(this, [](const TEnterPassWordCfm &) { });
-    m_handlers.On<TEnterPassWordInd>(this, [](const TEnterPassWordInd &) { });
+    m_handlers.On<TEnterPassWordCfm>(this, [](const TEnterPassWordCfm &) {});
+    m_handlers.On<TEnterPassWordInd>(this, [](const TEnterPassWordInd &) {});
     m_handlers.On<TCfmOnIlLegalRequest>(this, [this](const TCfmOnIlLegalRequest &illegal) {
         // The date and time read is refused until the login: the answer the
         // communication test expects meanwhile, not an error.
@@ -132,6 +132,9 @@ void TMainForm::ProcessJobNotification(int number, int code, int value)
             ShowError(Tr("Communication test error!"));
         else
             RequestSystemInformation();
+        break;
+    case JobNotification::WM_FLASH_LOADER:
+        // The "Load Flash" dialog follows its own transfer.
         break;
     default:
         qCInfo(lcMainForm) << "no window handles job notification" << Qt::hex << number;

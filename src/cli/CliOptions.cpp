@@ -82,6 +82,9 @@ QString CliHelpText()
         "                                          (asks first on a terminal unless --yes)\n"
         "  logs FOLDER                             collect the server's system, configuration\n"
         "                                          and trace files into FOLDER\n"
+        "  flash FILE.bin [--burn] [--yes]         load a firmware image into the server's flash\n"
+        "                                          buffer; --burn then burns it (the server\n"
+        "                                          restarts) after asking, or at once with --yes\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
@@ -175,6 +178,10 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         } else if (arg == "--set") {
             if (!value(&o.SetDateTime))
                 return Fail(Tr("--set needs \"YYYY-MM-DD hh:mm:ss\"."));
+        } else if (arg == "--burn") {
+            o.Burn = true;
+        } else if (arg == "--yes") {
+            o.AssumeYes = true;
         } else if (arg == "--duration") {
             bool ok = false;
             if (!value(&text) || (o.MonitorSeconds = text.toInt(&ok), !ok) || o.MonitorSeconds <= 0)
@@ -189,8 +196,6 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
                 || o.SortColumn > MaxUserSortColumn)
                 return Fail(Tr("--sort needs a column number from 0 to 18."));
             sortGiven = true;
-        } else if (arg == "--yes") {
-            o.AssumeYes = true;
         } else if (arg.startsWith("--")) {
             return Fail(Tr("Unknown option: %1").arg(arg));
         } else {
@@ -231,6 +236,11 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         if (positional.isEmpty() || positional.first().isEmpty())
             return Fail(command == "logs" ? Tr("logs needs a FOLDER.") : Tr("%1 needs a FILE.").arg(command));
         o.TransferPath = positional.takeFirst();
+    } else if (command == "flash") {
+        o.Cmd = TCliOptions::Command::Flash;
+        if (positional.isEmpty())
+            return Fail(Tr("flash needs a firmware file."));
+        o.FlashFile = positional.takeFirst();
     } else {
         return Fail(Tr("Unknown command: %1").arg(command));
     }
@@ -242,7 +252,11 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--duration belongs to monitor."));
     if ((o.Csv || sortGiven || o.Descending) && o.Cmd != TCliOptions::Command::Users)
         return Fail(Tr("--csv, --sort and --descending belong to users."));
-    if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore)
-        return Fail(Tr("--yes belongs to restore."));
+    if (o.Burn && o.Cmd != TCliOptions::Command::Flash)
+        return Fail(Tr("--burn belongs to flash."));
+    if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore && o.Cmd != TCliOptions::Command::Flash)
+        return Fail(Tr("--yes belongs to restore and flash."));
+    if (o.AssumeYes && o.Cmd == TCliOptions::Command::Flash && !o.Burn)
+        return Fail(Tr("--yes answers the question of --burn."));
     return result;
 }

@@ -10,7 +10,7 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs };
+    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -43,13 +43,17 @@ struct TCliOptions
     bool Descending = false;
     // backup FILE, restore FILE, logs FOLDER
     QString TransferPath;
-    // restore --yes: no question before the server's users are replaced.
-    bool AssumeYes = false;
 
     bool IsTransfer() const
     {
         return Cmd == Command::Backup || Cmd == Command::Restore || Cmd == Command::Logs;
     }
+    // flash FILE [--burn]
+    QString FlashFile;
+    bool Burn = false;
+    // restore --yes, flash --burn --yes: no question before the server's
+    // users are replaced or its flash is burnt.
+    bool AssumeYes = false;
 };
 
 struct TCliParseResult

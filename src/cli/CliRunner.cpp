@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "Confirmation.h"
 #include "UserListing.h"
 #include "data/RegistrationData.h"
 #include "data/RegistrationModel.h"
@@ -100,6 +101,13 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     connect(&m_session, &TServerSession::communicationTestStarted, this, &TCliRunner::onTestStarted);
     connect(&m_session, &TServerSession::communicationTestEnded, this, &TCliRunner::onTestEnded);
     connect(&m_session, &TServerSession::framesRejected, this, &TCliRunner::finishRejected);
+    OnJobProgress<TFlashLoader>(&m_session, this, [this](const TFlashLoadProgress &progress) {
+        if (m_stage == Stage::Command)
+            m_progress.Progress(Tr("Flash"), progress.BytesSent, progress.ImageSize);
+    });
+    OnJobFinished<TFlashLoader>(&m_session, this, [this](const TJobResult &result, TFlashLoadResult outcome) {
+        flashFinished(result, outcome);
+    });
 }
 
 TCliRunner::~TCliRunner() = default;
@@ -114,7 +122,8 @@ void TCliRunner::Start()
         return;
     }
     if (m_options.IsTransfer() && !prepareTransfer())
-        return;
+        if (m_options.Cmd == TCliOptions::Command::Flash && !prepareFlash())
+            return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
@@ -166,11 +175,27 @@ void TCliRunner::Interrupt()
     if (m_logs && m_stage == Stage::Command)
         m_session.SendNdu(
             TSystemLogCollection::Terminate(m_session.Gateway().family<TSystemOptionsEventGateway>()));
+    // The part in progress is acknowledged first, so the server is left
+    // waiting for nothing.
+    if (m_stage == Stage::Command && m_options.Cmd == TCliOptions::Command::Flash && !m_burnPending) {
+        TJobHost *jobs = m_session.Jobs();
+        if (auto *loader = jobs ? qobject_cast<TFlashLoader *>(jobs->Job(TJobKind::FlashLoader)) : nullptr) {
+            m_flashInterrupted = true;
+            loader->CancelAfterPart();
+            return;
+        }
+    }
     finish(m_stage == Stage::Monitoring ? ExitCode::Success : ExitCode::InternalError, Tr("Interrupted."));
 }
 
 void TCliRunner::onNdu(const QByteArray &ndu, bool sent)
 {
+    if (sent && m_burnPending && m_stage == Stage::Command && ndu.size() >= 2
+        && std::uint8_t(ndu[0]) == SystemOptionsEvent
+        && std::uint8_t(ndu[1]) == TSystemOptionsEventGateway::BurnFlashReqCode) {
+        flashDone();
+        return;
+    }
     if (sent && m_stage == Stage::Command && m_options.Cmd == TCliOptions::Command::Request
         && HasNoConfirm(m_awaitEvent, m_awaitSubEvent) && ndu.size() >= 2
         && std::uint8_t(ndu[0]) == m_awaitEvent && std::uint8_t(ndu[1]) == m_awaitSubEvent) {
@@ -415,6 +440,9 @@ void TCliRunner::runCommand()
     case TCliOptions::Command::Logs:
         m_stage = Stage::Command;
         runTransfer();
+    case TCliOptions::Command::Flash:
+        m_stage = Stage::Command;
+        startFlash();
         return;
     }
     m_stage = Stage::Command;
@@ -594,6 +622,94 @@ void TCliRunner::finish(ExitCode code, const QString &error)
             m_controller.Disconnect();
         },
         Qt::QueuedConnection);
+}
+
+bool TCliRunner::prepareFlash()
+{
+    const TFirmwareImage::LoadResult loaded = m_image.Load(m_options.FlashFile);
+    if (loaded != TFirmwareImage::LoadResult::Loaded) {
+        finish(ExitCode::BadInput, TFirmwareImage::ErrorText(loaded, m_options.FlashFile));
+        return false;
+    }
+    if (!m_options.Burn || m_options.AssumeYes)
+        return true;
+    // Asked before connecting: a question left open in the middle of a
+    // session would let the line go silent.
+    const QString question
+        = Tr("Burn %1 (%2 bytes, check sum 0x%3) into the server's flash once it is "
+             "loaded? The server restarts. [y/N]")
+              .arg(m_options.FlashFile, QString::number(m_image.Size()), Hex2(m_image.Checksum()));
+    const std::optional<bool> yes = Confirmation::AskOnTerminal(question);
+    if (!yes) {
+        finish(ExitCode::BadInput, Tr("--burn asks before burning: answer on a terminal or add --yes."));
+        return false;
+    }
+    if (!*yes) {
+        finish(ExitCode::BadInput, Tr("Burning not confirmed; nothing was sent."));
+        return false;
+    }
+    return true;
+}
+
+void TCliRunner::startFlash()
+{
+    auto loader = std::make_unique<TFlashLoader>();
+    loader->SetImage(m_image.Bytes());
+    // Each part's wait is the run's wait for an answer.
+    loader->setConfirmTimeout(m_options.TimeoutMs);
+    TJobHost *jobs = m_session.Jobs();
+    if (!jobs || jobs->Start(std::move(loader)) == TJobHost::StartResult::Ignored) {
+        finish(ExitCode::InternalError, Tr("A flash load is already running."));
+        return;
+    }
+    m_progress.Phase(Tr("Writing to Gateway..."));
+    m_progress.Progress(Tr("Flash"), 0, m_image.Size());
+}
+
+void TCliRunner::flashFinished(const TJobResult &result, TFlashLoadResult outcome)
+{
+    if (m_stage != Stage::Command)
+        return;
+    const QString couldNotWrite
+        = Tr("Could not write flash to Gateway! The Gateway may need a manual reset!");
+    switch (outcome) {
+    case TFlashLoadResult::Written:
+        if (!m_options.Burn) {
+            flashDone();
+            return;
+        }
+        m_progress.Phase(Tr("Burning flash. Please wait for a restart..."));
+        m_burnPending = true;
+        m_session.SendNdu(
+            m_session.Gateway().family<TSystemOptionsEventGateway>().BurnFlashReq(m_image.Checksum()));
+        // Bounds the wait for the request to go out.
+        m_timeout.start();
+        return;
+    case TFlashLoadResult::Cancelled:
+        finish(ExitCode::InternalError,
+               m_flashInterrupted ? Tr("Interrupted.") : Tr("Flash loading was cancelled!"));
+        return;
+    case TFlashLoadResult::Refused:
+        finish(ExitCode::RequestRefused, QStringLiteral("%1 (%2)").arg(couldNotWrite, result.Reason));
+        return;
+    case TFlashLoadResult::Failed:
+        finish(ExitCode::Timeout, QStringLiteral("%1 (%2)").arg(couldNotWrite, result.Reason));
+        return;
+    }
+}
+
+void TCliRunner::flashDone()
+{
+    const QString checksum = QStringLiteral("0x") + Hex2(m_image.Checksum());
+    printResult(
+        {{"file", m_options.FlashFile},
+         {"bytes", m_image.Size()},
+         {"checksum", checksum},
+         {"written", true},
+         {"burn", m_burnPending}},
+        Tr("Flash written to Gateway: %1 bytes, check sum %2.").arg(m_image.Size()).arg(checksum)
+            + (m_burnPending ? QLatin1Char('\n') + Tr("Burn sent; the server restarts.") : QString()));
+    finish(ExitCode::Success);
 }
 
 void TCliRunner::finishRejected()

@@ -3,6 +3,8 @@
 #include "ExitCode.h"
 #include "PasswordSource.h"
 #include "ProgressReporter.h"
+#include "jobs/FirmwareImage.h"
+#include "jobs/FlashLoader.h"
 #include "jobs/UserDataBackup.h"
 #include "session/ConnectionController.h"
 #include "session/ServerSession.h"
@@ -60,6 +62,11 @@ private:
     QString description() const;
     void finish(ExitCode code, const QString &error = {});
     void finishRejected();
+    // flash: the image and the burn question, before connecting.
+    bool prepareFlash();
+    void startFlash();
+    void flashFinished(const TJobResult &result, TFlashLoadResult outcome);
+    void flashDone();
     void printResult(const QJsonObject &json, const QString &text);
 
     // backup, restore and logs (CliTransfers.cpp).
@@ -104,4 +111,8 @@ private:
     std::unique_ptr<TSystemLogCollection> m_logs;
     qint64 m_logTotal = 0;
     int m_logFailures = 0;
+    TFirmwareImage m_image;
+    // The burn request is on its way out; the run ends once it went.
+    bool m_burnPending = false;
+    bool m_flashInterrupted = false;
 };

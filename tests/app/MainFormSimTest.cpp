@@ -214,6 +214,7 @@ protected:
         EXPECT_FALSE(action->isEnabled());
         ASSERT_TRUE(waitFor([action] { return action->text() == "Connect to Halvo"; }, LoginTimeoutMs));
         EXPECT_FALSE(m_form->IsConnected());
+        EXPECT_FALSE(m_form->findChild<QAction *>("actLoadFlash")->isEnabled());
         EXPECT_TRUE(action->isEnabled());
         EXPECT_FALSE(m_form->Session().HasLink());
 
@@ -260,8 +261,14 @@ TEST_F(MainFormSimTest, OverTelnet)
     start(monitors);
     EXPECT_EQ(m_form->windowTitle(), "Halvo (Simulator over TCP)");
     EXPECT_EQ(m_form->StatusPanelText(0), QString("IP 127.0.0.1:%1 (Telnet)").arg(port));
+    // A firmware transfer wants a logged-in line.
+    auto *loadFlash = m_form->findChild<QAction *>("actLoadFlash");
+    ASSERT_NE(loadFlash, nullptr);
+    EXPECT_FALSE(loadFlash->isEnabled());
     logIn(0);
+    EXPECT_TRUE(loadFlash->isEnabled());
     disconnectAndReconnect();
+    EXPECT_TRUE(loadFlash->isEnabled());
 
     // Both monitors saw the traffic, and neither shows the password.
     ASSERT_NE(m_form->NduMonitor(), nullptr);

@@ -54,6 +54,12 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Logs);
     EXPECT_EQ(r.Options.TransferPath, "/tmp/logs");
     EXPECT_FALSE(r.Options.AssumeYes);
+    r = Parse({"--telnet", "h", "flash", "cpu.bin", "--burn", "--yes"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Flash);
+    EXPECT_EQ(r.Options.FlashFile, "cpu.bin");
+    EXPECT_TRUE(r.Options.Burn);
+    EXPECT_TRUE(r.Options.AssumeYes);
 }
 
 TEST(CliOptions, RefusesBadInputWithOneLine)
@@ -88,6 +94,10 @@ TEST(CliOptions, RefusesBadInputWithOneLine)
         {"--telnet", "h", "backup"},
         {"--telnet", "h", "restore", "a.udb", "b.udb"},
         {"--telnet", "h", "logs", "--yes", "dir"},
+        {"--telnet", "h", "flash"},
+        {"--telnet", "h", "flash", "a.bin", "b.bin"},
+        {"--telnet", "h", "datetime", "--burn"},
+        {"--telnet", "h", "flash", "a.bin", "--yes"},
     };
     for (const QStringList &arguments : cases) {
         const TCliParseResult r = Parse(arguments);

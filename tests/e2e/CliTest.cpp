@@ -616,4 +616,134 @@ TEST_F(CliTest, BadPasswordSourcesAreRefusedBeforeConnecting)
     EXPECT_FALSE(recorded.readAll().contains("rx ")) << "the server received an NDU";
 }
 
+// An image whose bytes differ from part to part.
+QByteArray FirmwareImage(int size)
+{
+    QByteArray image(size, 0);
+    for (int i = 0; i < size; ++i)
+        image[i] = char(i * 7 % 256);
+    return image;
+}
+
+unsigned ImageSum(const QByteArray &image)
+{
+    unsigned sum = 0;
+    for (const char byte : image)
+        sum += std::uint8_t(byte);
+    return sum % 256;
+}
+
+QString Hex2(unsigned value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QChar('0')).toUpper();
+}
+
+// A value of the simulator's "server:" summary line, -1 when it is missing.
+qint64 ServerSummary(const QString &output, const QString &key)
+{
+    const auto values = SimProcess::parseSummary(output, "server");
+    const auto value = values.find(key);
+    return value == values.end() ? -1 : qint64(value->second);
+}
+
+// The whole path: parts with their sums, the closing part, the burn, and the
+// server's restart; over both links.
+TEST_F(CliTest, FlashLoadsTheImageBurnsItAndTheServerRestarts)
+{
+    const QByteArray image = FirmwareImage(2500);
+    const QString file = writeFile("cpu.bin", image);
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial" : "telnet");
+        const QString record = m_dir.filePath(serial ? "record-serial" : "record-telnet");
+        const QStringList server = startSim(serial, {"--record", record});
+        ASSERT_FALSE(server.isEmpty());
+        const CliRun run = runCli(server + QStringList {"--json", "flash", file, "--burn", "--yes"});
+        ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        const QJsonObject result = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        EXPECT_EQ(result["bytes"].toInt(), 2500);
+        EXPECT_EQ(result["checksum"].toString(), "0x" + Hex2(ImageSum(image)));
+        EXPECT_TRUE(result["burn"].toBool());
+
+        QFile recorded(record);
+        ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+        const QByteArray lines = recorded.readAll();
+        EXPECT_EQ(lines.count("rx 24 2C 00 00\n"), 1);
+        EXPECT_EQ(lines.count("rx 24 63 E9 03 "), 2);
+        EXPECT_EQ(lines.count("rx 24 63 F5 01 "), 1);
+        EXPECT_EQ(lines.count("rx 24 63 01 00 00\n"), 1);
+        EXPECT_EQ(lines.count("tx 24 62 01 00 00\n"), 5);
+        EXPECT_EQ(lines.count(("rx 24 68 01 00 " + Hex2(ImageSum(image)) + "\n").toLatin1()), 1);
+
+        // The burn went out before the run ended; the server took it.
+        m_sim.stop();
+        const QString output = m_sim.output();
+        EXPECT_EQ(ServerSummary(output, "restarts"), 1);
+        EXPECT_EQ(ServerSummary(output, "flash-bytes"), 2500);
+        EXPECT_EQ(ServerSummary(output, "flash-sum"), ImageSum(image));
+    }
+}
+
+TEST_F(CliTest, FlashFailuresEndWithTheirCodes)
+{
+    const QString file = writeFile("cpu.bin", FirmwareImage(2500));
+    const struct
+    {
+        const char *name;
+        QStringList simArguments;
+        QStringList cliArguments;
+        int exitCode;
+        QString error;
+    } cases[] = {
+        {"refused part", {"--refuse-code-part", "2"}, {}, Refused, "Could not write flash to Gateway!"},
+        {"stalled part",
+         {"--stall-code-part", "3"},
+         {"--timeout", "500"},
+         Timeout,
+         "Could not write flash to Gateway!"},
+        {"no start confirm", {"--answer-fault", "24:2C:silent"}, {"--timeout", "500"}, Timeout, "no confirm"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList server = startSim(false, c.simArguments);
+        ASSERT_FALSE(server.isEmpty());
+        const CliRun run = runCli(server + c.cliArguments + QStringList {"flash", file, "--burn", "--yes"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(c.error)) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+        m_sim.stop();
+        // Nothing was burned.
+        EXPECT_EQ(ServerSummary(m_sim.output(), "restarts"), 0);
+    }
+}
+
+// Checked before connecting: the server receives nothing.
+TEST_F(CliTest, FlashRefusesBadImagesAndAnUnansweredBurnQuestion)
+{
+    const QString record = m_dir.filePath("record");
+    const QStringList server = startSim(false, {"--record", record});
+    ASSERT_FALSE(server.isEmpty());
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {"empty", {writeFile("empty.bin", {})}, "is empty"},
+        {"wrong extension", {writeFile("cpu.hex", "abc")}, "The extension of the selected file is invalid."},
+        {"missing", {m_dir.filePath("missing.bin")}, "Could not read"},
+        // No terminal to ask on.
+        {"burn unconfirmed", {writeFile("cpu.bin", "abc"), "--burn"}, "--yes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = runCli(server + QStringList {"flash"} + c.arguments);
+        EXPECT_EQ(run.exitCode, BadInput) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(c.error)) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains("Connecting")) << qPrintable(run.err);
+    }
+    QFile recorded(record);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(recorded.readAll().contains("rx ")) << "the server received an NDU";
+}
+
 } // namespace

@@ -245,6 +245,26 @@ TEST_F(SystemOptionsHandlersTest, CodeLoadingChecksSumsAndBurnRestarts)
     EXPECT_EQ(model.restarts, 2);
 }
 
+TEST_F(SystemOptionsHandlersTest, CodeLoadingFaultKnobsHitTheNthRecord)
+{
+    model.faults.refuseCodePart = 2;
+    EXPECT_EQ(one(Hex("242c0000")), Hex("24620100 00"));
+    EXPECT_EQ(one(Hex("24630200 05 05")), Hex("24620100 00"));
+    // Right sum, refused all the same; the loading is over.
+    EXPECT_EQ(one(Hex("24630200 06 06")), Hex("24620100 01"));
+    EXPECT_EQ(one(Hex("24630100 00")), Hex("24620100 01"));
+    EXPECT_FALSE(handlers.codeComplete());
+
+    // The count starts again with each code load start.
+    model.faults.refuseCodePart = 0;
+    model.faults.stallCodePart = 2;
+    EXPECT_EQ(one(Hex("242c0000")), Hex("24620100 00"));
+    EXPECT_EQ(one(Hex("24630200 05 05")), Hex("24620100 00"));
+    EXPECT_TRUE(exchange(Hex("24630200 06 06")).isEmpty());
+    EXPECT_EQ(one(Hex("24630100 00")), Hex("24620100 01"));
+    EXPECT_FALSE(handlers.codeComplete());
+}
+
 TEST_F(SystemOptionsHandlersTest, FileLoadingOnBothChannels)
 {
     // Close, start, two parts, on the phone book channel.
