@@ -440,6 +440,7 @@ void TCliRunner::runCommand()
     case TCliOptions::Command::Logs:
         m_stage = Stage::Command;
         runTransfer();
+        return;
     case TCliOptions::Command::Flash:
         m_stage = Stage::Command;
         startFlash();

@@ -36,6 +36,7 @@ public:
     }
     void ShowStatusMessage(const QString &, int) override { }
     void AddTraceLine(const QString &text) override { trace << text; }
+    void ShowError(const QString &text) override { trace << text; }
 
     TServerSession session;
     TEventHandlers handlers {[](const QString &) {}};
