@@ -5,6 +5,7 @@
 #include "InstallationModel.h"
 #include "IwuCardHandlers.h"
 #include "ModemFront.h"
+#include "MsfHandlers.h"
 #include "QuitOnSignal.h"
 #include "Script.h"
 #include "SerialSide.h"
@@ -12,6 +13,7 @@
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "TelnetSide.h"
+#include "TraceHandlers.h"
 #include "UserDataHandlers.h"
 
 #include <QCommandLineParser>
@@ -168,7 +170,7 @@ int main(int argc, char *argv[])
     control->setStaleConfirms(parser.isSet(staleConfirms));
     if (parser.isSet(reloginAfter))
         control->setReloginAfter(parser.value(reloginAfter).toInt());
-    new CommandModeHandlers(server);
+    auto *commandMode = new CommandModeHandlers(server);
     SystemOptionsHandlers systemOptions(server, installation);
     systemOptions.registerOn(server);
     systemOptions.setPasswordChanged([control](const QByteArray &changed) { control->setPassword(changed); });
@@ -182,6 +184,13 @@ int main(int argc, char *argv[])
     installationInfo.registerOn(server);
     SipSettingsHandlers sipSettings(server, installation);
     sipSettings.registerOn(server);
+    MsfHandlers msf(server, installation);
+    msf.registerOn(server);
+    commandMode->addCommand("pp", MsfHandlers::commandHelp(),
+                            [&msf](const QByteArray &arguments) { return msf.command(arguments); });
+    // Owned by the server.
+    auto *trace = new TraceHandlers(server, installation);
+    trace->registerOn(server);
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

@@ -14,11 +14,11 @@ using ByteBufferHandling::AddString;
 constexpr int YearDigits = 100;
 
 // The text and its 0 byte; a text longer than its field is refused.
-void AddText(TBuf &data, const std::string &text, std::size_t capacity, const char *field)
+void AddText(TBuf &data, const std::string &text, std::size_t capacity, const QString &field)
 {
     if (text.size() > capacity)
         throw ERequestError(Tr("The %1 \"%2\" is longer than %3 characters.")
-                                .arg(Tr(field), QString::fromLatin1(text))
+                                .arg(field, QString::fromLatin1(text))
                                 .arg(capacity)
                                 .toStdString());
     AddString(data, text, true);
@@ -26,7 +26,7 @@ void AddText(TBuf &data, const std::string &text, std::size_t capacity, const ch
 
 void AddDn(TBuf &data, const std::string &dn)
 {
-    AddText(data, dn, TMsfEventGateway::DnLength, "direct number");
+    AddText(data, dn, TMsfEventGateway::DnLength, Tr("direct number"));
 }
 
 TEventNduPtr Request(std::uint8_t subEvent, const TBuf &data)
@@ -73,8 +73,8 @@ TEventNduPtr TMsfEventGateway::MSFSetupReq(const TSetup &setup) const
           setup.AlertTone, setup.AlertTimeout, setup.DisplayTimeout})
         AddByte(data, byte);
     AddDn(data, setup.Dn);
-    AddText(data, setup.DisplayText, DisplayTextLength, "display text");
-    AddText(data, setup.CallBackNumber, CallBackNumberLength, "call back number");
+    AddText(data, setup.DisplayText, DisplayTextLength, Tr("display text"));
+    AddText(data, setup.CallBackNumber, CallBackNumberLength, Tr("call back number"));
     AddByte(data, setup.DateTime.Count);
     for (std::size_t i = 0; i < setup.DateTime.Count; ++i)
         AddByte(data, setup.DateTime.Values[i]);
@@ -86,8 +86,8 @@ TEventNduPtr TMsfEventGateway::MSFDispReq(const TDisplay &display) const
     TBuf data;
     AddByte(data, display.SetupSpec1);
     AddDn(data, display.Dn);
-    AddText(data, display.DisplayText, DisplayTextLength, "display text");
-    AddText(data, display.CallBackNumber, CallBackNumberLength, "call back number");
+    AddText(data, display.DisplayText, DisplayTextLength, Tr("display text"));
+    AddText(data, display.CallBackNumber, CallBackNumberLength, Tr("call back number"));
     return Request(MSFDispReqCode, data);
 }
 
@@ -110,11 +110,11 @@ TEventNduPtr TMsfEventGateway::MSFClmsFixedReq(const TBroadcast &broadcast) cons
 {
     TBuf data;
     AddByte(data, broadcast.Type);
-    AddText(data, broadcast.ReceiverId, BroadcastReceiverLength, "receiver identifier");
+    AddText(data, broadcast.ReceiverId, BroadcastReceiverLength, Tr("receiver identifier"));
     AddByte(data, 0x00);
     AddByte(data, broadcast.Repetitions);
     AddByte(data, broadcast.Discriminator);
-    AddText(data, broadcast.Text, BroadcastTextLength, "broadcast text");
+    AddText(data, broadcast.Text, BroadcastTextLength, Tr("broadcast text"));
     return Request(MSFClmsFixedReqCode, data);
 }
 
@@ -126,7 +126,7 @@ TEventNduPtr TMsfEventGateway::AsciiStrReq(const TAsciiString &request) const
     AddByte(data, request.MinLength);
     AddByte(data, request.MaxLength);
     if (!request.Prompt.empty())
-        AddText(data, request.Prompt, PromptLength, "prompt");
+        AddText(data, request.Prompt, PromptLength, Tr("prompt"));
     return Request(AsciiStrReqCode, data);
 }
 
@@ -160,7 +160,7 @@ TEventNduPtr TMsfEventGateway::SmsSetupReq(const TSmsSetup &sms) const
 {
     TBuf data;
     AddByte(data, sms.ReceiverType);
-    AddText(data, sms.ReceiverId, SmsReceiverLength, "receiver identifier");
+    AddText(data, sms.ReceiverId, SmsReceiverLength, Tr("receiver identifier"));
     AddString(data, std::to_string(sms.AreaReceiverId), true);
     AddByte(data, sms.Repetitions);
     ByteBufferHandling::AddWord(data, sms.MessageId, ByteBufferHandling::LsbFirst);
@@ -168,8 +168,8 @@ TEventNduPtr TMsfEventGateway::SmsSetupReq(const TSmsSetup &sms) const
                                     sms.ColourControl, sms.SetupSpec, sms.AlertTone, sms.AlertPattern,
                                     sms.AlertVolume, sms.AlertTimeout, sms.DisplayTimeout})
         AddByte(data, byte);
-    AddText(data, sms.DisplayText, SmsDisplayTextLength, "display text");
-    AddText(data, sms.CallBackNumber, CallBackNumberLength, "call back number");
+    AddText(data, sms.DisplayText, SmsDisplayTextLength, Tr("display text"));
+    AddText(data, sms.CallBackNumber, CallBackNumberLength, Tr("call back number"));
     return Request(SmsSetupReqCode, data);
 }
 
@@ -182,7 +182,7 @@ TEventNduPtr TMsfEventGateway::ExtenHwReq(const TExtensionHardware &request) con
                                 .toStdString());
     TBuf data;
     AddByte(data, request.ReceiverType);
-    AddText(data, request.ReceiverId, HardwareReceiverLength, "receiver identifier");
+    AddText(data, request.ReceiverId, HardwareReceiverLength, Tr("receiver identifier"));
     AddString(data, std::to_string(request.AreaReceiverId), true);
     AddByte(data, request.Repetitions);
     AddByte(data, request.HardwareElement);
