@@ -63,7 +63,10 @@ TraceHandlers::TraceHandlers(SimServer &server, InstallationModel &model)
     : QObject(&server), m_server(server), m_model(model)
 {
     m_timer.setInterval(model.traceIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &TraceHandlers::sendTrace);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!m_streamAllowed || m_streamAllowed())
+            sendTrace();
+    });
     connect(&server, &SimServer::connected, this, [this] {
         m_connected = true;
         updateTimer();

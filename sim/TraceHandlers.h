@@ -7,15 +7,15 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 
 class SimServer;
 
 // The server's diagnostic trace behind the trace family (event 0x33): the
 // message level and the filters, which the server keeps across connections,
 // listening in, and the trace stream itself. While a client is connected
-// and the level is above 0, a trace text goes out every traceIntervalMs,
-// narrowed by the filters as the level and PPID, RFP number and local
-// number filters say.
+// (and logged in, see setStreamAllowed) and the level is above 0, a trace
+// text goes out every traceIntervalMs, about the filters' user and RFP.
 class TraceHandlers : public QObject
 {
     Q_OBJECT
@@ -52,6 +52,8 @@ public:
     QByteArray nextText();
     // Sends the next trace text now.
     void sendTrace();
+    // Paced texts wait for this (the login); unset, they never wait.
+    void setStreamAllowed(std::function<bool()> allowed) { m_streamAllowed = std::move(allowed); }
 
 private:
     void handle(std::uint8_t subEvent, const QByteArray &data);
@@ -66,4 +68,5 @@ private:
     bool m_connected = false;
     quint64 m_sequence = 0;
     QTimer m_timer;
+    std::function<bool()> m_streamAllowed;
 };

@@ -191,6 +191,7 @@ int main(int argc, char *argv[])
     // Owned by the server.
     auto *trace = new TraceHandlers(server, installation);
     trace->registerOn(server);
+    trace->setStreamAllowed([control] { return control->loggedIn(); });
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);
