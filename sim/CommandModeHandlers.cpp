@@ -25,11 +25,30 @@ QByteArray CommandModeHandlers::answer(const QByteArray &line)
     return "Unknown command: " + name + "\r\n> ";
 }
 
+void CommandModeHandlers::addCommand(const QByteArray &name, const QByteArray &help, Command command)
+{
+    m_commands[name.toLower()] = std::move(command);
+    m_help += help;
+}
+
+QByteArray CommandModeHandlers::answerLine(const QByteArray &line) const
+{
+    const QByteArray command = line.trimmed();
+    const qsizetype space = command.indexOf(' ');
+    const QByteArray name = command.left(space < 0 ? command.size() : space).toLower();
+    if (const auto found = m_commands.find(name); found != m_commands.end())
+        return found->second(space < 0 ? QByteArray() : command.mid(space + 1).trimmed());
+    QByteArray text = answer(line);
+    if (name == "help" && !m_help.isEmpty())
+        text.insert(text.size() - 2, m_help);
+    return text;
+}
+
 void CommandModeHandlers::runCommand(const QByteArray &ndu)
 {
     const QByteArray data = SimServer::dataOf(ndu);
     const qsizetype nul = data.indexOf('\0');
-    const QByteArray text = answer(nul < 0 ? data : data.left(nul));
+    const QByteArray text = answerLine(nul < 0 ? data : data.left(nul));
     for (qsizetype start = 0; start < text.size(); start += MaxTextPerNdu)
         m_server.send(SimServer::makeNdu(Event, TxtString, text.mid(start, MaxTextPerNdu) + '\0'));
 }

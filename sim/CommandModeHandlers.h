@@ -4,6 +4,8 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 
 class SimServer;
 
@@ -26,8 +28,16 @@ public:
     // What the interpreter answers to one command line (without CR LF).
     static QByteArray answer(const QByteArray &line);
 
+    // A further command of another feature: it gets the text after its
+    // name and returns the whole answer; help lists its help lines.
+    using Command = std::function<QByteArray(const QByteArray &arguments)>;
+    void addCommand(const QByteArray &name, const QByteArray &help, Command command);
+
 private:
     void runCommand(const QByteArray &ndu);
+    QByteArray answerLine(const QByteArray &line) const;
 
     SimServer &m_server;
+    std::map<QByteArray, Command> m_commands;
+    QByteArray m_help;
 };

@@ -328,6 +328,126 @@ const std::pair<const char *, const char *> SipDefaults[] = {
 
 } // namespace
 
+namespace {
+
+// The key code of a handset's OK key.
+constexpr std::uint8_t TextCallOkKey = 0x11;
+
+// The two DECT users' handsets and one out of range.
+QList<InstallationModel::Handset> DefaultHandsets()
+{
+    InstallationModel::Handset reception;
+    reception.dn = "201";
+    reception.ipei = "00077 0000001";
+    reception.group = 1;
+    reception.keys = {'1', TextCallOkKey};
+    InstallationModel::Handset warehouse;
+    warehouse.dn = "202";
+    warehouse.ipei = "00077 0000002";
+    warehouse.group = 1;
+    warehouse.status1 = 0x8F; // battery 7, vibrator, in charger
+    warehouse.baseStation = 2;
+    InstallationModel::Handset away;
+    away.dn = "206";
+    away.ipei = "00077 0000006";
+    away.state = InstallationModel::Handset::State::Absent;
+    return {reception, warehouse, away};
+}
+
+std::optional<InstallationModel::Handset::State> HandsetState(const QString &text)
+{
+    using State = InstallationModel::Handset::State;
+    static const std::pair<const char *, State> states[] = {{"present", State::Present},
+                                                            {"absent", State::Absent},
+                                                            {"busy", State::Busy},
+                                                            {"noAnswer", State::NoAnswer}};
+    for (const auto &[name, state] : states) {
+        if (text == QLatin1String(name))
+            return state;
+    }
+    return std::nullopt;
+}
+
+// "OK" is the OK key, anything else one character.
+std::optional<QList<std::uint8_t>> HandsetKeys(const QStringList &keys)
+{
+    QList<std::uint8_t> codes;
+    for (const QString &key : keys) {
+        const QString trimmed = key.trimmed();
+        if (trimmed == QLatin1String("OK"))
+            codes.append(TextCallOkKey);
+        else if (trimmed.size() == 1 && trimmed.at(0).unicode() >= 0x20 && trimmed.at(0).unicode() < 0x100)
+            codes.append(std::uint8_t(trimmed.at(0).unicode()));
+        else
+            return std::nullopt;
+    }
+    return codes;
+}
+
+} // namespace
+
+InstallationModel::Handset *InstallationModel::findHandset(const QByteArray &dn)
+{
+    for (Handset &handset : handsets) {
+        if (handset.dn == dn)
+            return &handset;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Reads [handsets]; false with a message on a bad entry.
+bool LoadHandsets(QSettings &file, QList<InstallationModel::Handset> &handsets, QString *error)
+{
+    const int count = file.beginReadArray("handsets");
+    if (count > 0)
+        handsets.clear();
+    for (int i = 0; i < count; ++i) {
+        file.setArrayIndex(i);
+        InstallationModel::Handset handset;
+        handset.dn = Latin1(file.value("dn"));
+        handset.ipei = Latin1(file.value("ipei", QStringLiteral("00077 %1").arg(9000000 + i)));
+        const auto state = HandsetState(file.value("state", "present").toString());
+        const auto keys = HandsetKeys(file.value("keys").toStringList());
+        bool numbersOk = true;
+        const auto number = [&](const char *key, int fallback, int max) {
+            bool ok = false;
+            const int value = file.value(key, fallback).toString().toInt(&ok, 0);
+            numbersOk = numbersOk && ok && value >= 0 && value <= max;
+            return value;
+        };
+        handset.group = number("group", 0, 255);
+        handset.replyStatus = std::uint8_t(number("replyStatus", 0, 255));
+        handset.menuChoice = number("menuChoice", 1, 9);
+        handset.smsResponse = std::uint8_t(number("smsResponse", handset.smsResponse, 255));
+        handset.status1 = std::uint8_t(number("status1", handset.status1, 255));
+        handset.status2 = std::uint8_t(number("status2", handset.status2, 255));
+        handset.baseStation = std::uint16_t(number("baseStation", handset.baseStation, 0xFFFF));
+        handset.rssi = std::uint8_t(number("rssi", handset.rssi, 255));
+        if (file.contains("reply"))
+            handset.reply = Latin1(file.value("reply"));
+        if (file.contains("sensorValues"))
+            handset.sensorValues = QByteArray::fromHex(Latin1(file.value("sensorValues")));
+        if (handset.dn.isEmpty() || handset.dn.size() > 12 || !state || !keys || !numbersOk
+            || handset.menuChoice < 1) {
+            *error = QStringLiteral("handsets/%1: a direct number of 1 to 12 characters, a state (present, "
+                                    "absent, busy, noAnswer), keys of one character or OK, and numbers "
+                                    "in range are needed")
+                         .arg(i + 1);
+            file.endArray();
+            return false;
+        }
+        handset.state = *state;
+        handset.keys = *keys;
+        handsets.append(handset);
+    }
+    file.endArray();
+    return true;
+}
+
+} // namespace
+
 InstallationModel::InstallationModel()
 {
     for (int i = 0; i < MaxShelves; ++i)
@@ -337,6 +457,7 @@ InstallationModel::InstallationModel()
     statistics.resetTime = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
     logFiles = {{"system.log", QByteArray(2500, 'S')}, {"calls.log", "call 1\ncall 2\n"}};
     AddDefaultUsers(*this);
+    handsets = DefaultHandsets();
     abDefaults = AbDefaults;
     company = {"Halvo Installations",
                "Main Street 1",
@@ -589,6 +710,14 @@ bool InstallationModel::load(const QString &path, QString *error)
         }
     }
     file.endGroup();
+
+    if (!LoadHandsets(file, handsets, error))
+        return false;
+    traceIntervalMs = file.value("trace/intervalMs", traceIntervalMs).toInt();
+    if (traceIntervalMs < 1) {
+        *error = QStringLiteral("trace/intervalMs must be at least 1");
+        return false;
+    }
 
     file.beginGroup("faults");
     faults.wrongLengths = file.value("wrongLengths", false).toBool();

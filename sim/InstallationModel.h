@@ -95,6 +95,37 @@ struct InstallationModel
         int mediaResources = 4;
     };
 
+    // A handset that answers MSF requests as its configuration says.
+    struct Handset
+    {
+        QByteArray dn;
+        QByteArray ipei;
+        // Present answers; the others make the server release the MSF call
+        // with their reason (out of range, busy, no answer).
+        enum class State { Present, Absent, Busy, NoAnswer } state = State::Present;
+        // The group a broadcast or SMS to group N reaches.
+        int group = 0;
+        // The answer to a string prompt; a non-zero status answers that
+        // interfering key instead.
+        QByteArray reply = "1234";
+        std::uint8_t replyStatus = 0;
+        // The menu line the user picks (1 to 9), sent as that digit key.
+        int menuChoice = 1;
+        // Keys pressed once a text call is connected ("OK" is the OK key).
+        QList<std::uint8_t> keys;
+        // The response to an alarm SMS, when its mask enables it.
+        std::uint8_t smsResponse = 0x81;
+        // PP status bytes 1 and 2 of every SMS response.
+        std::uint8_t status1 = 0x07;
+        std::uint8_t status2 = 0x03;
+        std::uint16_t baseStation = 1;
+        std::uint8_t rssi = 60;
+        // What a sensor value read returns.
+        QByteArray sensorValues = QByteArray("\x15", 1);
+        // Sensor configuration per hardware element, as last written.
+        QMap<std::uint8_t, QByteArray> sensorConfig;
+    };
+
     struct LogFile
     {
         QByteArray name;
@@ -197,6 +228,13 @@ struct InstallationModel
     int sipReorderReads = 0;
 
     QList<LogFile> logFiles;
+
+    // The handsets MSF requests reach, by direct number.
+    QList<Handset> handsets;
+    Handset *findHandset(const QByteArray &dn);
+
+    // Trace texts while the trace level is above 0: one every traceIntervalMs.
+    int traceIntervalMs = 1000;
 
     // The users (PPIDs 1 to users) and the system gains in dB.
     UserDatabase userDatabase;

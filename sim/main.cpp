@@ -5,6 +5,7 @@
 #include "InstallationModel.h"
 #include "IwuCardHandlers.h"
 #include "ModemFront.h"
+#include "MsfHandlers.h"
 #include "QuitOnSignal.h"
 #include "RfpManagementHandlers.h"
 #include "Script.h"
@@ -14,6 +15,7 @@
 #include "StatisticHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "TelnetSide.h"
+#include "TraceHandlers.h"
 #include "UserDataHandlers.h"
 
 #include <QCommandLineParser>
@@ -188,7 +190,7 @@ int main(int argc, char *argv[])
     control->setStaleConfirms(parser.isSet(staleConfirms));
     if (parser.isSet(reloginAfter))
         control->setReloginAfter(parser.value(reloginAfter).toInt());
-    new CommandModeHandlers(server);
+    auto *commandMode = new CommandModeHandlers(server);
     SystemOptionsHandlers systemOptions(server, installation);
     systemOptions.registerOn(server);
     systemOptions.setPasswordChanged([control](const QByteArray &changed) { control->setPassword(changed); });
@@ -206,6 +208,14 @@ int main(int argc, char *argv[])
     rfpManagement.registerOn(server);
     StatisticHandlers statistics(server, installation);
     statistics.registerOn(server);
+    MsfHandlers msf(server, installation);
+    msf.registerOn(server);
+    commandMode->addCommand("pp", MsfHandlers::commandHelp(),
+                            [&msf](const QByteArray &arguments) { return msf.command(arguments); });
+    // Owned by the server.
+    auto *trace = new TraceHandlers(server, installation);
+    trace->registerOn(server);
+    trace->setStreamAllowed([control] { return control->loggedIn(); });
 
     SerialSide::Options serialOptions;
     serialOptions.pace = parser.isSet(pace);

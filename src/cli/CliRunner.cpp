@@ -36,6 +36,8 @@ constexpr TNoConfirmRequest NoConfirmRequests[] = {
     {TInstallationInfoEventGateway::EventCode, TInstallationInfoEventGateway::SmtpPasswordWriteReqCode},
     {TIwuCardConfigurationEventGateway::EventCode,
      TIwuCardConfigurationEventGateway::IwuAbSettingDefaultReqCode},
+    // Shown on the handset only.
+    {TMsfEventGateway::EventCode, TMsfEventGateway::MSFDispReqCode},
 };
 
 bool HasNoConfirm(std::uint8_t event, std::uint8_t subEvent)
@@ -527,6 +529,9 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
         return false;
     if (event.SubEvent == TDateAndTimeReadCfm::SubEventCode)
         return m_awaitSubEvent == DateAndTimeReadReqCode;
+    // The trace stream and the handsets' reports come unasked.
+    if (event.As<TTraceMessageInd>() || event.As<TPPDetachInd>() || event.As<TPPLocationInd>())
+        return false;
     return !event.As<TEnterPassWordInd>();
 }
 

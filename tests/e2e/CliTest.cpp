@@ -490,6 +490,38 @@ TEST_F(CliTest, ConfigurationAnswersAreNamedWithTheirFields)
     }
 }
 
+// The handsets' and the trace's answers by name with their fields; with
+// the trace stream running, its texts answer no request.
+TEST_F(CliTest, MsfAndTraceAnswersAreNamedWithTheirFields)
+{
+    const QString config = writeFile("trace.ini", "[trace]\nintervalMs=5\n");
+    const QStringList server = startSim(false, {"--config", config});
+    ASSERT_FALSE(server.isEmpty());
+    const struct
+    {
+        QStringList request;
+        QString shown;
+    } cases[] = {
+        // A string prompt to handset 201: mode 1, lengths 0 to 8.
+        {{"21", "40", "32303100010008"}, "0x21 0x41 AsciiStrCfm (dn=\"201\" status=0x00 reply=\"1234\")"},
+        {{"21", "23", "3230360000"}, "0x21 0x26 MSFRelInd (dn=\"206\" reason=0x00)"},
+        {{"21", "21", "803230310048690000"}, "Sent; the server sends no confirm for this request."},
+        {{"33", "27", "04"}, "0x33 0x28 TraceMessageLevelWriteCfm (status=0)"},
+        {{"33", "25"}, "0x33 0x26 TraceMessageLevelReadCfm (level=4)"},
+        {{"33", "20", "010008800002000500"}, "0x33 0x21 TraceFilterCfm (status=0)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.request.join(' ')));
+        const CliRun run = runCli(server + QStringList {"request"} + c.request);
+        EXPECT_EQ(run.exitCode, Success) << qPrintable(run.err);
+        EXPECT_TRUE(run.out.contains(c.shown)) << qPrintable(run.out);
+        EXPECT_FALSE(run.out.contains("TraceMessageInd")) << qPrintable(run.out);
+    }
+    const CliRun monitor = runCli(server + QStringList {"monitor", "--duration", "1"});
+    EXPECT_EQ(monitor.exitCode, Success) << qPrintable(monitor.err);
+    EXPECT_TRUE(monitor.out.contains("TraceMessageInd (text=\"L1 ")) << qPrintable(monitor.out);
+}
+
 // A series is printed whole: segments up to the one marked last, one
 // confirm per shelf up to the count announced, or until the server is quiet.
 TEST_F(CliTest, SeriesOfAnswersIsPrintedWhole)

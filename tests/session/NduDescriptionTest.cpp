@@ -157,3 +157,50 @@ TEST(NduDescription, RfpManagementAndStatisticMessagesShowTheirFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NduDescription, MsfAndTraceMessagesShowTheirFields)
+{
+    const struct
+    {
+        const char *hex;
+        const char *name;
+        const char *fields;
+    } cases[] = {
+        {"21250500"
+         "33303100"
+         "11",
+         "MSFKeyPadInd", "dn=\"301\" key=0x11"},
+        {"21380700"
+         "33303100"
+         "0b0102",
+         "PPStatusInd", "dn=\"301\" type=0x0B status=[01 02]"},
+        {"21320600"
+         "00"
+         "3132333400",
+         "MSFClmsFixedCfm", "result=0 receiver=\"1234\""},
+        {"21530700"
+         "33303100"
+         "0310aa",
+         "ExtHwInd", "dn=\"301\" element=3 action=0x10 optional=[AA]"},
+        {"33220800"
+         "4c310d0a22220000",
+         "TraceMessageInd", "text=\"L1\\r\\n\\\"\\\"\""},
+        {"33260100"
+         "02",
+         "TraceMessageLevelReadCfm", "level=2"},
+        {"33350800"
+         "3100"
+         "333031000000",
+         "PPLocationInd", "ipei=\"1\" dn=\"301\""},
+    };
+    for (const auto &c : cases) {
+        const TDecodedEventPtr event = Decode(QByteArray::fromHex(c.hex));
+        ASSERT_FALSE(event->Error) << c.hex << " " << event->ErrorText.toStdString();
+        EXPECT_EQ(NduDescription::MessageName(*event), c.name);
+        EXPECT_EQ(NduDescription::Fields(*event), c.fields);
+    }
+}
+
+} // namespace
