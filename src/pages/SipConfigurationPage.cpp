@@ -177,7 +177,8 @@ TSipConfigurationPage::TSipConfigurationPage(TPageHost &host, QWidget *parent)
 
     auto *media = new QGroupBox(Tr("Media"), this);
     auto *mediaForm = new QFormLayout(media);
-    auto *codecs = new QHBoxLayout;
+    // Two rows of three, in priority order.
+    auto *codecs = new QGridLayout;
     for (int i = 0; i < CodecBoxes; ++i) {
         auto *box = new QComboBox(media);
         box->setObjectName(QStringLiteral("cbSipCodecPriority%1").arg(i + 1));
@@ -185,7 +186,7 @@ TSipConfigurationPage::TSipConfigurationPage(TPageHost &host, QWidget *parent)
             box->addItem(QString::fromLatin1(codec.name), codec.number);
         box->addItem(QString::fromLatin1(NoCodec), 0);
         box->setCurrentIndex(box->count() - 1);
-        codecs->addWidget(box);
+        codecs->addWidget(box, i / 3, i % 3);
         m_codecs[std::size_t(i)] = box;
     }
     mediaForm->addRow(Tr("Codec priority"), codecs);
@@ -252,7 +253,7 @@ TSipConfigurationPage::TSipConfigurationPage(TPageHost &host, QWidget *parent)
     proxyGrid->addWidget(new QLabel(Tr("Transport"), proxies), ProxyCount + 1, 0);
     proxyGrid->addWidget(cbSipTransport, ProxyCount + 1, 1);
 
-    pnlFeatureCodes = new QGroupBox(proxies);
+    pnlFeatureCodes = new QGroupBox(this);
     pnlFeatureCodes->setObjectName("pnlFeatureCodes");
     auto *featureForm = new QFormLayout(pnlFeatureCodes);
     auto *lblCfu = new QLabel(Tr("Call forwarding"), pnlFeatureCodes);
@@ -306,8 +307,8 @@ TSipConfigurationPage::TSipConfigurationPage(TPageHost &host, QWidget *parent)
     right->addWidget(proxies);
     right->addWidget(pnlFeatureCodes);
     right->addStretch();
-    columns->addLayout(left);
-    columns->addLayout(right);
+    columns->addLayout(left, 2);
+    columns->addLayout(right, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     auto *notes = new QHBoxLayout;
