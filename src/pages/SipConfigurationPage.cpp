@@ -615,6 +615,11 @@ void TSipConfigurationPage::Save()
             // The password goes out only when the user changed it.
             if (key == SipAuthPassword && value == m_readValues[key].value_or(QString()))
                 continue;
+            // A value read back unchanged that a write cannot carry stays
+            // as the server holds it.
+            if (m_readValues[key] && value == *m_readValues[key]
+                && std::size_t(value.toLatin1().size()) > TSipSettingsEventGateway::MaxValueLength(key))
+                continue;
             writes.push_back({KeyName(key), sip.SipWriteServerSettingReq(key, WireText(value)), false});
         }
         if (m_featureCodes) {

@@ -238,6 +238,9 @@ TEST_F(SipConfigurationPageTest, ValuesThePageCannotShowSurviveASave)
     host.model.sipSettings["sip.proxy.transport"] = "Proxy_TLS";
     host.model.sipSettings["sip.auth.username"] = longUser;
     host.model.sipSettings["sip.mwi.enable"] = "TRUE";
+    // Longer than a write of this key can carry.
+    const QByteArray longFlag(190, 'f');
+    host.model.sipSettings["sip.send_to_current_registrar"] = longFlag;
     ASSERT_TRUE(readAll());
     EXPECT_EQ(combo("cbSipPacketDuration")->currentIndex(), -1);
     EXPECT_EQ(combo("cbSipTransport")->currentIndex(), -1);
@@ -250,6 +253,9 @@ TEST_F(SipConfigurationPageTest, ValuesThePageCannotShowSurviveASave)
     EXPECT_EQ(stored("sip.proxy.transport"), "Proxy_TLS");
     EXPECT_EQ(stored("sip.auth.username"), longUser);
     EXPECT_EQ(stored("sip.mwi.enable"), "TRUE");
+    EXPECT_EQ(stored("sip.send_to_current_registrar"), longFlag);
+    EXPECT_FALSE(writtenKeys().contains("sip.send_to_current_registrar"));
+    EXPECT_TRUE(host.errors.isEmpty());
 
     // What the user changes is written as shown.
     setCodecs({"PCMA/8000"});
