@@ -7,6 +7,7 @@
 #include "pages/FlashLoadForm.h"
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/SettingsMenu.h"
+#include "pages/SipConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/TracePage.h"
 #include "settings/DataFolder.h"
@@ -168,7 +169,7 @@ void TMainForm::CreatePages()
     m_handlers.On<TSystemInformationReadCfm>(this, [this](const TSystemInformationReadCfm &information) {
         if (information.Shelf == 1 && information.Present[TSystemInformationReadCfm::Pcs]) {
             m_softwarePcs = information.Texts[TSystemInformationReadCfm::Pcs].toQString();
-            m_settingsMenu->ApplyFeatures(Features());
+            ApplyFeatures();
         }
     });
     tsSystemConfiguration = new TSystemConfigurationPage(*this, PageControl);
@@ -179,7 +180,19 @@ void TMainForm::CreatePages()
     AddPage(tsLdapPhonebook);
     tsEmailReport = new TEmailReportPage(*this, PageControl);
     AddPage(tsEmailReport);
+    tsSip = new TSipConfigurationPage(*this, PageControl);
+    AddPage(tsSip);
+    // Until the server's software is known to support it.
+    PageControl->setTabVisible(PageControl->indexOf(tsSip), false);
     setCentralWidget(PageControl);
+}
+
+void TMainForm::ApplyFeatures()
+{
+    const TFeatureSwitches features = Features();
+    m_settingsMenu->ApplyFeatures(features);
+    tsSip->ApplyFeatures(features);
+    PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
 }
 
 void TMainForm::AddPage(TPage *page)

@@ -34,6 +34,7 @@ class TPage;
 class TEmailReportPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
+class TSipConfigurationPage;
 class TSystemConfigurationPage;
 class TTracePage;
 class TSerialMonitorForm;
@@ -179,6 +180,8 @@ private:
     void FramesRejected();
 
     void AddPage(TPage *page);
+    // Pages, tabs and controls by what the connected server supports.
+    void ApplyFeatures();
     // The Control family: the login handshake and refused requests.
     void RegisterControlHandlers();
     void PasswordNeeded();
@@ -221,6 +224,7 @@ private:
     TTracePage *tsTrace = nullptr;
     TPhonebookConfigurationPage *tsLdapPhonebook = nullptr;
     TEmailReportPage *tsEmailReport = nullptr;
+    TSipConfigurationPage *tsSip = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.

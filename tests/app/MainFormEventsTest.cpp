@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,39 @@ TEST_F(MainFormEventsTest, UnknownLinkModeIsSpelledOut)
 {
     emit m_form->Session().linkModeChanged(7);
     EXPECT_EQ(m_form->StatusPanelText(4), "Unknown Protocol");
+}
+
+TEST_F(MainFormEventsTest, SipTabAndFeatureCodesFollowTheServersSoftware)
+{
+    auto *tabs = m_form->findChild<QTabWidget *>("PageControl");
+    auto *sip = m_form->findChild<QWidget *>("tsSip");
+    ASSERT_NE(sip, nullptr);
+    auto *featureCodes = sip->findChild<QWidget *>("pnlFeatureCodes");
+    ASSERT_NE(featureCodes, nullptr);
+    // Hidden until the server's software is known.
+    EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(sip)));
+
+    // System information of shelf 1 with only the PCS text (mask bit 1).
+    const auto information = [](const char *pcs) {
+        const QByteArray text(pcs);
+        return bytes({0x24, 0x33, int(text.size()) + 6, 0, 0x01, 0x02, 0x00, 0x00, 0x00}) + text + '\0';
+    };
+    const struct
+    {
+        const char *pcs;
+        bool sip;
+        bool featureCodes;
+    } cases[] = {
+        {"PCS04G", true, true},
+        {"PCS049", false, false},
+        {"PCS04C", true, false},
+        {"trunk_build_17", true, true},
+    };
+    for (const auto &c : cases) {
+        receive(information(c.pcs));
+        EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(sip)), c.sip) << c.pcs;
+        EXPECT_EQ(featureCodes->isVisibleTo(sip), c.featureCodes) << c.pcs;
+    }
 }
 
 } // namespace

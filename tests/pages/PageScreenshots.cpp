@@ -8,6 +8,7 @@
 #include "pages/IpConfigForm.h"
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/RingingModeForm.h"
+#include "pages/SipConfigurationPage.h"
 #include "pages/TimeAndDateForm.h"
 #include "pages/VoiceEncryptionForm.h"
 
@@ -85,6 +86,14 @@ int main(int argc, char *argv[])
     phonebook.resize(640, 560);
     phonebook.Read();
     saved &= Save(phonebook, folder, "page-phonebook-configuration");
+
+    host.model.sipSettings["sip.media.codecs"] = "2,1,64";
+    host.model.sipSettings["sip.proxy.domain2"] = "proxy2.example.com";
+    host.model.sipSettings["sip.proxy.weight2"] = "50";
+    TSipConfigurationPage sip(host);
+    sip.resize(980, 720);
+    // Shown for the first time: it reads by itself.
+    saved &= Save(sip, folder, "page-sip-configuration");
 
     TTimeAndDateForm time(host);
     time.Open(true);

@@ -3,6 +3,7 @@
 #include "InstallationInfoHandlers.h"
 #include "InstallationModel.h"
 #include "SimServer.h"
+#include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "events/EventMessagesGateway.h"
 #include "pages/PageHost.h"
@@ -29,6 +30,7 @@ public:
                                                          TEventHandlers::Unlisted::Ignored);
         m_systemOptions.registerOn(server);
         m_installationInfo.registerOn(server);
+        m_sipSettings.registerOn(server);
         QObject::connect(
             &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
             Qt::QueuedConnection);
@@ -87,4 +89,5 @@ private:
     TEventHandlers m_handlers;
     SystemOptionsHandlers m_systemOptions {server, model};
     InstallationInfoHandlers m_installationInfo {server, model};
+    SipSettingsHandlers m_sipSettings {server, model};
 };
