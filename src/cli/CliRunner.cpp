@@ -124,8 +124,9 @@ void TCliRunner::Start()
         return;
     }
     if (m_options.IsTransfer() && !prepareTransfer())
-        if (m_options.Cmd == TCliOptions::Command::Flash && !prepareFlash())
-            return;
+        return;
+    if (m_options.Cmd == TCliOptions::Command::Flash && !prepareFlash())
+        return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
