@@ -16,14 +16,6 @@ TDecodedEventPtr Decode(std::uint8_t subEvent, const Bytes &data)
     return TEventMessagesGateway().DecodeNdu(NduFrom(ndu));
 }
 
-template<class Message> Message Decoded(const Bytes &data)
-{
-    const TDecodedEventPtr event = Decode(Message::SubEventCode, data);
-    EXPECT_FALSE(event->Error) << event->ErrorText.toStdString();
-    const Message *message = event->As<Message>();
-    return message ? *message : Message {};
-}
-
 } // namespace
 
 TEST(GainSettingEvents, RequestsCarrySignedGains)

@@ -25,30 +25,9 @@ TDecodedEventPtr Decode(std::uint8_t subEvent, const Bytes &data)
     return TEventMessagesGateway().DecodeNdu(NduFrom(Ndu(0x21, subEvent, data)));
 }
 
-template<class Message> Message Decoded(const Bytes &data)
-{
-    const TDecodedEventPtr event = Decode(Message::SubEventCode, data);
-    EXPECT_FALSE(event->Error) << event->ErrorText.toStdString();
-    const Message *message = event->As<Message>();
-    return message ? *message : Message {};
-}
-
-Bytes Text(const std::string &text)
-{
-    Bytes bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 Bytes Chars(const std::string &text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-Bytes operator+(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 Bytes DataOf(const TEventNduPtr &ndu)

@@ -16,28 +16,6 @@ TDecodedEventPtr DecodeCfm(std::uint8_t subEvent, const Bytes &data)
     return TEventMessagesGateway().DecodeNdu(NduFrom(ndu));
 }
 
-template<class Message> Message Decoded(const Bytes &data)
-{
-    const TDecodedEventPtr event = DecodeCfm(Message::SubEventCode, data);
-    EXPECT_FALSE(event->Error) << event->ErrorText.toStdString();
-    const Message *message = event->As<Message>();
-    EXPECT_NE(message, nullptr);
-    return message ? *message : Message {};
-}
-
-Bytes operator+(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes Text(const std::string &text)
-{
-    Bytes bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
 } // namespace
 
 TEST(RfpManagementEvents, RequestsCarryTheTableLayouts)

@@ -16,19 +16,6 @@ TDecodedEventPtr DecodeCfm(std::uint8_t subEvent, const Bytes &data)
     return TEventMessagesGateway().DecodeNdu(NduFrom(ndu));
 }
 
-Bytes Text(const std::string &text)
-{
-    Bytes bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 } // namespace
 
 TEST(SipSettingsEvents, RequestsCarryTheKeyText)

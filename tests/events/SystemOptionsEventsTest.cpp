@@ -35,19 +35,6 @@ template<class Message> Message Decoded(std::uint8_t subEvent, const Bytes &data
     return message ? *message : Message {};
 }
 
-Bytes Text(const std::string &text)
-{
-    Bytes bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 } // namespace
 
 TEST(SystemOptionsEvents, RequestsCarryTheTableLayouts)

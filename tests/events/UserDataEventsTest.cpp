@@ -25,27 +25,6 @@ TDecodedEventPtr Decode(std::uint8_t subEvent, const Bytes &data)
     return TEventMessagesGateway().DecodeNdu(NduFrom(Cfm(subEvent, data)));
 }
 
-template<class Message> Message Decoded(const Bytes &data)
-{
-    const TDecodedEventPtr event = Decode(Message::SubEventCode, data);
-    EXPECT_FALSE(event->Error) << event->ErrorText.toStdString();
-    const Message *message = event->As<Message>();
-    return message ? *message : Message {};
-}
-
-Bytes Text(const std::string &text)
-{
-    Bytes bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Bytes LongWord(std::uint32_t value)
 {
     return {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
