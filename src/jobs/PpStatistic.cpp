@@ -44,9 +44,10 @@ int TPpStatistic::Execute()
     SetOutcome(outcome);
     for (int number = outcome.First; number <= outcome.Last; ++number) {
         const auto ppid = std::uint16_t(number);
-        const TPPStatisticCfm &confirm
-            = *Exchange(statistics.PPStatisticReq(ppid), TPPStatisticCfm::SubEventCode, ForPpid(ppid))
-                   ->As<TPPStatisticCfm>();
+        // The event is held while its record is used.
+        const TSharedEvent event
+            = Exchange(statistics.PPStatisticReq(ppid), TPPStatisticCfm::SubEventCode, ForPpid(ppid));
+        const TPPStatisticCfm &confirm = *event->As<TPPStatisticCfm>();
         if (confirm.LocalNumber.empty())
             continue;
         m_table.Store(ppid, StatisticConversion::ToRecord(confirm));

@@ -55,21 +55,20 @@ int TRfpStatisticReader::Execute()
     const int last = std::min<int>(m_last, TRfpStatisticData::MaxRfpNumber);
     for (int number = m_first; number <= last; ++number) {
         const auto rfp = std::uint16_t(number);
-        const TRFPStatisticCfm &plain
-            = *Exchange(statistics.RFPStatisticReq(rfp), TRFPStatisticCfm::SubEventCode,
-                        ForRfp<TRFPStatisticCfm>(rfp))
-                   ->As<TRFPStatisticCfm>();
+        // The event is held while its record is used.
+        const TSharedEvent plainEvent = Exchange(
+            statistics.RFPStatisticReq(rfp), TRFPStatisticCfm::SubEventCode, ForRfp<TRFPStatisticCfm>(rfp));
+        const TRFPStatisticCfm &plain = *plainEvent->As<TRFPStatisticCfm>();
         if (m_onlyConnected && plain.Head.Link == 0) {
             ++outcome.NotConnected;
             SetOutcome(outcome);
             continue;
         }
         m_table.StoreStatistic(StatisticConversion::ToRecord(plain));
-        const TExtendRFPStatisticCfm &extended
-            = *Exchange(statistics.ExtendRFPStatisticReq(rfp), TExtendRFPStatisticCfm::SubEventCode,
-                        ForRfp<TExtendRFPStatisticCfm>(rfp))
-                   ->As<TExtendRFPStatisticCfm>();
-        m_table.StoreExtendedStatistic(StatisticConversion::ToRecord(extended));
+        m_table.StoreExtendedStatistic(StatisticConversion::ToRecord(
+            *Exchange(statistics.ExtendRFPStatisticReq(rfp), TExtendRFPStatisticCfm::SubEventCode,
+                      ForRfp<TExtendRFPStatisticCfm>(rfp))
+                 ->As<TExtendRFPStatisticCfm>()));
         ++outcome.Stored;
         SetOutcome(outcome);
         ReportProgress(TRfpStatisticProgress {rfp, m_table.entry(rfp)});
