@@ -19,15 +19,20 @@
 
 namespace {
 
-// One object per row: the column headers as keys, the raw values.
-QJsonArray JsonRows(const QAbstractItemModel &model)
+// One object per row: the column headers as keys, the raw values. A header
+// under a group header ("Completed" under "Handover (from)") is keyed
+// "Group: Header", so no two columns share a key.
+QJsonArray JsonRows(const QAbstractItemModel &model, QString (*groupOf)(int))
 {
     QJsonArray rows;
     for (int row = 0; row < model.rowCount(); ++row) {
         QJsonObject object;
-        for (int column = 0; column < model.columnCount(); ++column)
-            object.insert(model.headerData(column, Qt::Horizontal).toString(),
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QString group = groupOf ? groupOf(column) : QString();
+            const QString header = model.headerData(column, Qt::Horizontal).toString();
+            object.insert(group.isEmpty() ? header : group + QStringLiteral(": ") + header,
                           QJsonValue::fromVariant(model.index(row, column).data(Qt::UserRole)));
+        }
         rows.append(object);
     }
     return rows;
@@ -37,10 +42,15 @@ QJsonArray JsonRows(const QAbstractItemModel &model)
 
 void TCliRunner::printTable(const QAbstractItemModel &model)
 {
+    QString (*groupOf)(int) = nullptr;
+    if (qobject_cast<const TRfpStatisticModel *>(&model))
+        groupOf = &TRfpStatisticModel::GroupHeader;
+    else if (qobject_cast<const TPpStatisticModel *>(&model))
+        groupOf = &TPpStatisticModel::GroupHeader;
     m_progress.Finish();
     QByteArray output;
     if (m_options.Json)
-        output = QJsonDocument(JsonRows(model)).toJson(QJsonDocument::Compact) + '\n';
+        output = QJsonDocument(JsonRows(model, groupOf)).toJson(QJsonDocument::Compact) + '\n';
     else if (m_options.Csv)
         output = TUserListing::Csv(model).toUtf8();
     else
