@@ -38,6 +38,14 @@ QJsonArray JsonRows(const QAbstractItemModel &model, QString (*groupOf)(int))
     return rows;
 }
 
+// A job that ended without a confirm timed out; one that ended on an answer
+// it could not use (an RFP not in the list) was refused.
+ExitCode FailureCode(const TJobResult &result)
+{
+    return result.Reason == QLatin1String("no confirm in time") ? ExitCode::Timeout
+                                                                : ExitCode::RequestRefused;
+}
+
 } // namespace
 
 void TCliRunner::printTable(const QAbstractItemModel &model)
@@ -74,7 +82,7 @@ void TCliRunner::startRfpRead()
             if (m_stage != Stage::Command)
                 return;
             if (!result.Succeeded) {
-                finish(ExitCode::Timeout, Tr("RFP Config Error: %1").arg(result.Reason));
+                finish(FailureCode(result), Tr("RFP Config Error: %1").arg(result.Reason));
                 return;
             }
             TRfpInfoModel model;
@@ -92,7 +100,7 @@ void TCliRunner::startStatisticRead()
     const auto last = std::uint16_t(m_options.RangeLast);
     const int total = m_options.RangeLast - m_options.RangeFirst + 1;
     const auto failed = [this](const TJobResult &result, const QString &what) {
-        finish(ExitCode::Timeout, Tr("%1: %2").arg(what, result.Reason));
+        finish(FailureCode(result), Tr("%1: %2").arg(what, result.Reason));
     };
     if (m_options.StatisticKind == TCliOptions::Statistic::Rfp) {
         m_rfpStatistics = std::make_unique<TRfpStatisticData>();
