@@ -1,11 +1,32 @@
 #include "CliOptions.h"
+#include "data/PpStatisticData.h"
 #include "data/RegistrationModel.h"
+#include "data/RfpStatisticData.h"
 #include "foundation/Translation.h"
 #include <QDateTime>
 
 namespace {
 
 constexpr int MaxUserSortColumn = TRegistrationModel::ColumnCount - 1;
+constexpr int MaxRfpNumber = TRfpStatisticData::MaxRfpNumber;
+constexpr int MaxPpid = TPpStatisticData::LastPpid;
+
+// "A-B" or a single number "A"; both 0 to 65535, A not above B.
+bool ParseRange(const QString &text, int *first, int *last)
+{
+    const QStringList ends = text.split(QLatin1Char('-'));
+    if (ends.size() > 2)
+        return false;
+    bool firstOk = false;
+    bool lastOk = false;
+    const int a = ends.first().trimmed().toInt(&firstOk);
+    const int b = ends.last().trimmed().toInt(&lastOk);
+    if (!firstOk || !lastOk || a < 0 || b > 0xFFFF || a > b)
+        return false;
+    *first = a;
+    *last = b;
+    return true;
+}
 
 bool ParseByte(const QString &text, std::uint8_t *value)
 {
@@ -77,6 +98,11 @@ QString CliHelpText()
         "  users [--csv] [--sort COLUMN] [--descending]\n"
         "                                          read every user and print them as the\n"
         "                                          Users grid shows them (COLUMN 0 to 18)\n"
+        "  rfps [--csv]                            read the configuration of every RFP\n"
+        "  stats rfp|pp [--range A-B] [--connected] [--csv]\n"
+        "                                          read the RFP statistics (RFP numbers 0 to\n"
+        "                                          511; --connected: RFPs whose link is up)\n"
+        "                                          or the PP statistics (PPIDs 1 to 4095)\n"
         "  backup FILE.udb                         back the server's user registrations up\n"
         "  restore FILE.udb [--yes]                replace the server's user registrations\n"
         "                                          (asks first on a terminal unless --yes)\n"
@@ -104,6 +130,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
     QStringList positional;
     int connectionChoices = 0;
     bool sortGiven = false;
+    bool rangeGiven = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         const auto value = [&](QString *out) {
@@ -188,6 +215,12 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
                 return Fail(Tr("--duration needs a positive number of seconds."));
         } else if (arg == "--csv") {
             o.Csv = true;
+        } else if (arg == "--connected") {
+            o.OnlyConnected = true;
+        } else if (arg == "--range") {
+            if (!value(&text) || !ParseRange(text, &o.RangeFirst, &o.RangeLast))
+                return Fail(Tr("--range needs FIRST-LAST, both numbers, FIRST not above LAST."));
+            rangeGiven = true;
         } else if (arg == "--descending") {
             o.Descending = true;
         } else if (arg == "--sort") {
@@ -227,8 +260,28 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         o.Cmd = TCliOptions::Command::Monitor;
     } else if (command == "users") {
         o.Cmd = TCliOptions::Command::Users;
-        if (o.Csv && o.Json)
-            return Fail(Tr("Choose one of --csv and --json."));
+    } else if (command == "rfps") {
+        o.Cmd = TCliOptions::Command::Rfps;
+    } else if (command == "stats") {
+        o.Cmd = TCliOptions::Command::Stats;
+        const QString kind = positional.isEmpty() ? QString() : positional.takeFirst();
+        if (kind == "rfp")
+            o.StatisticKind = TCliOptions::Statistic::Rfp;
+        else if (kind == "pp")
+            o.StatisticKind = TCliOptions::Statistic::Pp;
+        else
+            return Fail(Tr("stats needs rfp or pp."));
+        const bool rfp = o.StatisticKind == TCliOptions::Statistic::Rfp;
+        const int lowest = rfp ? 0 : 1;
+        const int highest = rfp ? MaxRfpNumber : MaxPpid;
+        if (!rangeGiven) {
+            o.RangeFirst = lowest;
+            o.RangeLast = highest;
+        } else if (o.RangeFirst < lowest || o.RangeLast > highest) {
+            return Fail(Tr("--range of %1 lies within %2-%3.").arg(kind).arg(lowest).arg(highest));
+        }
+        if (o.OnlyConnected && !rfp)
+            return Fail(Tr("--connected belongs to stats rfp."));
     } else if (command == "backup" || command == "restore" || command == "logs") {
         o.Cmd = command == "backup" ? TCliOptions::Command::Backup
             : command == "restore"  ? TCliOptions::Command::Restore
@@ -250,8 +303,16 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--set belongs to datetime."));
     if (o.MonitorSeconds > 0 && o.Cmd != TCliOptions::Command::Monitor)
         return Fail(Tr("--duration belongs to monitor."));
-    if ((o.Csv || sortGiven || o.Descending) && o.Cmd != TCliOptions::Command::Users)
-        return Fail(Tr("--csv, --sort and --descending belong to users."));
+    const bool listing = o.Cmd == TCliOptions::Command::Users || o.Cmd == TCliOptions::Command::Rfps
+        || o.Cmd == TCliOptions::Command::Stats;
+    if (listing && o.Csv && o.Json)
+        return Fail(Tr("Choose one of --csv and --json."));
+    if (o.Csv && !listing)
+        return Fail(Tr("--csv belongs to users, rfps and stats."));
+    if ((sortGiven || o.Descending) && o.Cmd != TCliOptions::Command::Users)
+        return Fail(Tr("--sort and --descending belong to users."));
+    if ((rangeGiven || o.OnlyConnected) && o.Cmd != TCliOptions::Command::Stats)
+        return Fail(Tr("--range and --connected belong to stats."));
     if (o.Burn && o.Cmd != TCliOptions::Command::Flash)
         return Fail(Tr("--burn belongs to flash."));
     if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore && o.Cmd != TCliOptions::Command::Flash)

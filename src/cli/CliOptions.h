@@ -10,7 +10,8 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash };
+    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash, Rfps, Stats };
+    enum class Statistic { Rfp, Pp };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -41,6 +42,12 @@ struct TCliOptions
     bool Csv = false;
     int SortColumn = 0;
     bool Descending = false;
+    // stats rfp|pp [--range A-B] [--connected]: the numbers read, both
+    // ends included (RFP numbers 0 to 511, PPIDs 1 to 4095 unless given).
+    Statistic StatisticKind = Statistic::Rfp;
+    int RangeFirst = 0;
+    int RangeLast = 0;
+    bool OnlyConnected = false;
     // backup FILE, restore FILE, logs FOLDER
     QString TransferPath;
 

@@ -1,8 +1,10 @@
 #include "CliRunner.h"
 #include "Confirmation.h"
 #include "UserListing.h"
+#include "data/PpStatisticData.h"
 #include "data/RegistrationData.h"
 #include "data/RegistrationModel.h"
+#include "data/RfpStatisticData.h"
 #include "foundation/Translation.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
@@ -416,6 +418,12 @@ void TCliRunner::runCommand()
         return;
     case TCliOptions::Command::Users:
         startUserRead();
+        return;
+    case TCliOptions::Command::Rfps:
+        startRfpRead();
+        return;
+    case TCliOptions::Command::Stats:
+        startStatisticRead();
         return;
     case TCliOptions::Command::DateTime:
         m_awaitEvent = SystemOptionsEvent;

@@ -13,7 +13,10 @@
 #include <QTimer>
 #include <memory>
 
+class QAbstractItemModel;
+class TPpStatisticData;
 class TRegistrationData;
+class TRfpStatisticData;
 class TSystemLogCollection;
 
 // One run of halvo-cli: connects, logs in, runs the communication test, then
@@ -56,6 +59,10 @@ private:
     void requestAnswered(const TDecodedEvent &event, const QByteArray &ndu);
     void startUserRead();
     void userReadFinished(const TJobResult &result, int serverUsers);
+    // rfps and stats (CliTables.cpp).
+    void startRfpRead();
+    void startStatisticRead();
+    void printTable(const QAbstractItemModel &model);
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);
@@ -89,6 +96,9 @@ private:
     // users: the table the job fills; declared before the controller, whose
     // session joins the job, so it outlives the job.
     std::unique_ptr<TRegistrationData> m_users;
+    // stats: the same for the statistics tables.
+    std::unique_ptr<TRfpStatisticData> m_rfpStatistics;
+    std::unique_ptr<TPpStatisticData> m_ppStatistics;
     // Ends on a lost line rather than reconnecting.
     TConnectionController m_controller;
     TServerSession &m_session;

@@ -21,15 +21,15 @@ TStatisticTime FixedTimeText(TNduReader &reader)
 // exactly, else the length error of the confirm.
 std::size_t HandoverCount(const TNduReader &reader, std::size_t fixedLength, const char *lengthError)
 {
-    if (reader.size() < fixedLength || (reader.size() - fixedLength) % THandoverEntry::Length != 0)
+    if (reader.size() < fixedLength || (reader.size() - fixedLength) % TRfpHandoverEntry::Length != 0)
         throw ENduReadError(lengthError);
-    return (reader.size() - fixedLength) / THandoverEntry::Length;
+    return (reader.size() - fixedLength) / TRfpHandoverEntry::Length;
 }
 
-std::vector<THandoverEntry> HandoverEntries(TNduReader &reader, std::size_t count)
+std::vector<TRfpHandoverEntry> HandoverEntries(TNduReader &reader, std::size_t count)
 {
-    std::vector<THandoverEntry> entries(count);
-    for (THandoverEntry &entry : entries) {
+    std::vector<TRfpHandoverEntry> entries(count);
+    for (TRfpHandoverEntry &entry : entries) {
         entry.Rfp = reader.word();
         entry.Completed = reader.longWord();
         entry.Cancelled = reader.longWord();
@@ -52,10 +52,10 @@ QString Times(const TStatisticTime &reset, const TStatisticTime &current)
     return Quoted("reset", reset) + ' ' + Quoted("current", current);
 }
 
-QString DescribeHandovers(const std::vector<THandoverEntry> &entries)
+QString DescribeHandovers(const std::vector<TRfpHandoverEntry> &entries)
 {
     QStringList parts {QStringLiteral("handovers=%1").arg(entries.size())};
-    for (const THandoverEntry &entry : entries)
+    for (const TRfpHandoverEntry &entry : entries)
         parts << QStringLiteral("[rfp=%1 completed=%2 cancelled=%3]")
                      .arg(entry.Rfp)
                      .arg(entry.Completed)

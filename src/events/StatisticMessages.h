@@ -20,7 +20,7 @@ using TStatisticTime = TBoundedString<19>;
 using TStatisticText = TBoundedString<24>;
 
 // Handovers between this RFP and another one.
-struct THandoverEntry
+struct TRfpHandoverEntry
 {
     static constexpr std::size_t Length = 10;
 
@@ -28,7 +28,7 @@ struct THandoverEntry
     std::uint32_t Completed = 0;
     std::uint32_t Cancelled = 0;
 
-    bool operator==(const THandoverEntry &) const = default;
+    bool operator==(const TRfpHandoverEntry &) const = default;
 };
 
 // The first 44 bytes of both RFP statistic confirms. Each time text fills
@@ -67,7 +67,7 @@ struct TRFPStatisticCfm
     std::uint32_t HandoversCompleted = 0;
     std::uint32_t HandoversCancelled = 0;
     // From this RFP to each other one.
-    std::vector<THandoverEntry> Handovers;
+    std::vector<TRfpHandoverEntry> Handovers;
 
     void Decode(TNduReader &reader);
     QString Describe() const;
@@ -89,7 +89,7 @@ struct TExtendRFPStatisticCfm
     // To this RFP.
     std::uint32_t HandoversCompleted = 0;
     std::uint32_t HandoversCancelled = 0;
-    std::vector<THandoverEntry> Handovers;
+    std::vector<TRfpHandoverEntry> Handovers;
 
     void Decode(TNduReader &reader);
     QString Describe() const;

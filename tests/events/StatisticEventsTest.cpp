@@ -101,8 +101,8 @@ TEST(StatisticEvents, RfpStatisticFixedPartAndHandovers)
 
     const auto two = Decoded<TRFPStatisticCfm>(fixed + Handover(301, 40, 5) + Handover(7, 0x01020304, 1));
     ASSERT_EQ(two.Handovers.size(), 2u);
-    EXPECT_EQ(two.Handovers[0], (THandoverEntry {301, 40, 5}));
-    EXPECT_EQ(two.Handovers[1], (THandoverEntry {7, 0x01020304, 1}));
+    EXPECT_EQ(two.Handovers[0], (TRfpHandoverEntry {301, 40, 5}));
+    EXPECT_EQ(two.Handovers[1], (TRfpHandoverEntry {7, 0x01020304, 1}));
 
     // As many entries as an NDU holds, not only the ten the tables show.
     Bytes full = fixed;
@@ -127,7 +127,7 @@ TEST(StatisticEvents, ExtendedRfpStatistic)
     EXPECT_EQ(none.HandoversCancelled, 8u);
     EXPECT_TRUE(none.Handovers.empty());
     EXPECT_EQ(Decoded<TExtendRFPStatisticCfm>(fixed + Handover(6, 1, 2)).Handovers,
-              (std::vector<THandoverEntry> {{6, 1, 2}}));
+              (std::vector<TRfpHandoverEntry> {{6, 1, 2}}));
 }
 
 TEST(StatisticEvents, RfpStatisticLengthAndTimeErrors)
