@@ -10,6 +10,7 @@
 #include "pages/SipConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/TracePage.h"
+#include "pages/UsersPage.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
 #include "settings/UserSettings.h"
@@ -174,6 +175,8 @@ void TMainForm::CreatePages()
     });
     tsSystemConfiguration = new TSystemConfigurationPage(*this, PageControl);
     AddPage(tsSystemConfiguration);
+    tsRegistrationUsers = new TUsersPage(*this, PageControl);
+    AddPage(tsRegistrationUsers);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
     tsLdapPhonebook = new TPhonebookConfigurationPage(*this, PageControl);
@@ -192,6 +195,7 @@ void TMainForm::ApplyFeatures()
     const TFeatureSwitches features = Features();
     m_settingsMenu->ApplyFeatures(features);
     tsSip->ApplyFeatures(features);
+    tsRegistrationUsers->SetSipOffered(features.Sip);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
 }
 

@@ -35,6 +35,7 @@ class TEmailReportPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
 class TSipConfigurationPage;
+class TUsersPage;
 class TSystemConfigurationPage;
 class TTracePage;
 class TSerialMonitorForm;
@@ -225,6 +226,7 @@ private:
     TPhonebookConfigurationPage *tsLdapPhonebook = nullptr;
     TEmailReportPage *tsEmailReport = nullptr;
     TSipConfigurationPage *tsSip = nullptr;
+    TUsersPage *tsRegistrationUsers = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
