@@ -507,6 +507,8 @@ void TCreateUserForm::RestoreOldRegistration()
         return;
     TUserRecord user = m_oldEntry->User;
     user.FieldMask &= TUserDataEventGateway::CreateFields;
+    if (user.LineType != UserLineType::Analogue)
+        user.FieldMask &= ~LineNumberBits;
     m_ipei = user.Ipei.toQString();
     edtIpei->setText(m_ipei);
     sendCreate(user);
