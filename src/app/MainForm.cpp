@@ -10,6 +10,7 @@
 #include "pages/SipConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/TracePage.h"
+#include "pages/UserDataBackupMenu.h"
 #include "pages/UsersPage.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
@@ -148,6 +149,8 @@ void TMainForm::CreateActions()
 
     QMenu *file = menuBar()->addMenu(Tr("&File"));
     file->addAction(actDisconnectFromHalvo);
+    file->addSeparator();
+    m_userDataBackupMenu = new TUserDataBackupMenu(*this, this, file);
     file->addSeparator();
     file->addAction(actExit);
     QMenu *system = menuBar()->addMenu(Tr("&System"));

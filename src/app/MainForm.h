@@ -36,6 +36,7 @@ class TPhonebookConfigurationPage;
 class TSettingsMenu;
 class TSipConfigurationPage;
 class TUsersPage;
+class TUserDataBackupMenu;
 class TSystemConfigurationPage;
 class TTracePage;
 class TSerialMonitorForm;
@@ -228,6 +229,7 @@ private:
     TSipConfigurationPage *tsSip = nullptr;
     TUsersPage *tsRegistrationUsers = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
+    TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
     QString m_softwarePcs;

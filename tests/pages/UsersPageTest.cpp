@@ -9,6 +9,8 @@
 #include "data/RegistrationData.h"
 #include "events/EventMessagesGateway.h"
 #include "jobs/User.h"
+#include "jobs/UserDataBackup.h"
+#include "pages/UserDataBackupMenu.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -414,6 +416,59 @@ TEST_F(UsersPageTest, CsvExportWritesTheGridAsShownWithQuotedFields)
     EXPECT_TRUE(lines[1].startsWith("1,00077 0000001,101,\"Smith, \"\"Jo\"\"\",")) << lines[1].toStdString();
     EXPECT_TRUE(lines.size() == 2 || lines[2].isEmpty());
     EXPECT_FALSE(page.ExportCsv(dir.filePath(QStringLiteral("missing/users.csv"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(UserDataBackupMenuTest, EndOfTheJobSaysWhetherTheBackupOrTheRestoreFailedOrSucceeded)
+{
+    PageSimHost host;
+    QWidget window;
+    QMenu menu;
+    TUserDataBackupMenu backupMenu(host, &window, &menu);
+    EXPECT_EQ(menu.actions().size(), 2);
+    // Without a link nothing starts.
+    EXPECT_FALSE(backupMenu.StartBackup(QStringLiteral("users.udb")));
+
+    using Error = TUserDataBackup::Error;
+    struct Case
+    {
+        bool restore;
+        bool succeeded;
+        Error failure;
+        QString text;
+    };
+    const Case cases[] = {
+        {false, true, Error::None, "User Data Backup Success"},
+        {true, true, Error::None, "User Data Restore Success"},
+        {true, false, Error::Refused, "An error occurred when trying to restore registrations from file."},
+        {true, false, Error::CheckSum,
+         "The system failed to restore registrations from file (\"CRC Error\")."},
+        {true, false, Error::File, "Could not load the registration file."},
+        {false, false, Error::File, "Could not write the registration file."},
+        {false, false, Error::NoAnswer, "An error occurred when trying to back up registrations to file."},
+    };
+    for (const Case &c : cases) {
+        host.errors.clear();
+        // The direction comes from the job's progress, as a running job reports it.
+        emit host.Session().jobProgress(
+            int(TJobKind::UserDataBackup),
+            QVariant::fromValue(TUserDataBackup::Progress {
+                c.restore ? TUserDataBackup::Mode::Restore : TUserDataBackup::Mode::Backup, 10}));
+        EXPECT_EQ(host.statusMessages.last(),
+                  c.restore ? QStringLiteral("Restore progress: 10%") : QStringLiteral("10 bytes received"));
+        TJobResult result;
+        result.Succeeded = c.succeeded;
+        TUserDataBackup::Outcome outcome;
+        outcome.Succeeded = c.succeeded;
+        outcome.Failure = c.failure;
+        result.Outcome = QVariant::fromValue(outcome);
+        emit host.Session().jobFinished(int(TJobKind::UserDataBackup), result);
+        EXPECT_EQ(host.statusMessages.last(), c.text);
+        EXPECT_EQ(host.errors, c.succeeded ? QStringList() : QStringList {c.text});
+    }
 }
 
 } // namespace
