@@ -10,6 +10,8 @@
 #include "pages/SipConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/TracePage.h"
+#include "pages/UserDataBackupMenu.h"
+#include "pages/UsersPage.h"
 #include "settings/DataFolder.h"
 #include "settings/SettingsFile.h"
 #include "settings/UserSettings.h"
@@ -148,6 +150,8 @@ void TMainForm::CreateActions()
     QMenu *file = menuBar()->addMenu(Tr("&File"));
     file->addAction(actDisconnectFromHalvo);
     file->addSeparator();
+    m_userDataBackupMenu = new TUserDataBackupMenu(*this, this, file);
+    file->addSeparator();
     file->addAction(actExit);
     QMenu *system = menuBar()->addMenu(Tr("&System"));
     system->addAction(actSystemInformation);
@@ -174,6 +178,8 @@ void TMainForm::CreatePages()
     });
     tsSystemConfiguration = new TSystemConfigurationPage(*this, PageControl);
     AddPage(tsSystemConfiguration);
+    tsRegistrationUsers = new TUsersPage(*this, PageControl);
+    AddPage(tsRegistrationUsers);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
     tsLdapPhonebook = new TPhonebookConfigurationPage(*this, PageControl);
@@ -192,6 +198,7 @@ void TMainForm::ApplyFeatures()
     const TFeatureSwitches features = Features();
     m_settingsMenu->ApplyFeatures(features);
     tsSip->ApplyFeatures(features);
+    tsRegistrationUsers->SetSipOffered(features.Sip);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
 }
 

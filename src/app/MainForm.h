@@ -35,6 +35,8 @@ class TEmailReportPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
 class TSipConfigurationPage;
+class TUsersPage;
+class TUserDataBackupMenu;
 class TSystemConfigurationPage;
 class TTracePage;
 class TSerialMonitorForm;
@@ -225,7 +227,9 @@ private:
     TPhonebookConfigurationPage *tsLdapPhonebook = nullptr;
     TEmailReportPage *tsEmailReport = nullptr;
     TSipConfigurationPage *tsSip = nullptr;
+    TUsersPage *tsRegistrationUsers = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
+    TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
     QString m_softwarePcs;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "GainSettingHandlers.h"
 #include "InstallationInfoHandlers.h"
 #include "InstallationModel.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
+#include "UserDataHandlers.h"
 #include "events/EventMessagesGateway.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
@@ -31,6 +33,8 @@ public:
         m_systemOptions.registerOn(server);
         m_installationInfo.registerOn(server);
         m_sipSettings.registerOn(server);
+        m_userData.registerOn(server);
+        m_gainSettings.registerOn(server);
         QObject::connect(
             &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
             Qt::QueuedConnection);
@@ -90,4 +94,6 @@ private:
     SystemOptionsHandlers m_systemOptions {server, model};
     InstallationInfoHandlers m_installationInfo {server, model};
     SipSettingsHandlers m_sipSettings {server, model};
+    UserDataHandlers m_userData {server, model};
+    GainSettingHandlers m_gainSettings {server, model};
 };
