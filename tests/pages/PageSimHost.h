@@ -5,6 +5,7 @@
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
+#include "TraceHandlers.h"
 #include "events/EventMessagesGateway.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
@@ -31,6 +32,7 @@ public:
         m_systemOptions.registerOn(server);
         m_installationInfo.registerOn(server);
         m_sipSettings.registerOn(server);
+        trace.registerOn(server);
         QObject::connect(
             &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
             Qt::QueuedConnection);
@@ -46,7 +48,11 @@ public:
         if (!muted)
             server.receiveNdu(bytes);
     }
-    void ShowStatusMessage(const QString &text, int) override { statusMessages << text; }
+    void ShowStatusMessage(const QString &text, int flags) override
+    {
+        statusMessages << text;
+        statusFlags << flags;
+    }
     void AddTraceLine(const QString &text) override { traceLines << text; }
     void ShowError(const QString &text) override { errors << text; }
 
@@ -80,6 +86,7 @@ public:
     QByteArrayList sent;
     QStringList errors;
     QStringList statusMessages;
+    QList<int> statusFlags;
     QStringList traceLines;
     QStringList guardReports;
 
@@ -90,4 +97,7 @@ private:
     SystemOptionsHandlers m_systemOptions {server, model};
     InstallationInfoHandlers m_installationInfo {server, model};
     SipSettingsHandlers m_sipSettings {server, model};
+
+public:
+    TraceHandlers trace {server, model};
 };
