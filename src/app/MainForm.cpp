@@ -9,6 +9,7 @@
 #include "pages/SettingsMenu.h"
 #include "pages/SipConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
+#include "pages/SystemLogMenu.h"
 #include "pages/TracePage.h"
 #include "pages/UserDataBackupMenu.h"
 #include "pages/UsersPage.h"
@@ -151,6 +152,9 @@ void TMainForm::CreateActions()
     file->addAction(actDisconnectFromHalvo);
     file->addSeparator();
     m_userDataBackupMenu = new TUserDataBackupMenu(*this, this, file);
+    m_systemLogMenu = new TSystemLogMenu(*this, this, file);
+    connect(m_systemLogMenu, &TSystemLogMenu::showTrace, this,
+            [this] { PageControl->setCurrentWidget(tsTrace); });
     file->addSeparator();
     file->addAction(actExit);
     QMenu *system = menuBar()->addMenu(Tr("&System"));
@@ -159,6 +163,7 @@ void TMainForm::CreateActions()
         *this, this, menuBar()->addMenu(Tr("&Settings")), [this] { return Features(); },
         [this] { return IsSerialConnection() ? QString() : m_connection.IpAddress; });
     system->addAction(actLoadFlash);
+    m_debugMenu = menuBar()->addMenu(Tr("&Debug"));
     QMenu *help = menuBar()->addMenu(Tr("&Help"));
     help->addAction(actAbout);
 }
@@ -182,6 +187,9 @@ void TMainForm::CreatePages()
     AddPage(tsRegistrationUsers);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
+    tsTrace->AddTraceLevelActions(m_debugMenu->addMenu(Tr("Trace Levels")));
+    m_debugMenu->addAction(tsTrace->TraceFiltersAction());
+    m_debugMenu->addAction(tsTrace->StartTraceMessageLogAction());
     tsLdapPhonebook = new TPhonebookConfigurationPage(*this, PageControl);
     AddPage(tsLdapPhonebook);
     tsEmailReport = new TEmailReportPage(*this, PageControl);
@@ -197,6 +205,7 @@ void TMainForm::ApplyFeatures()
 {
     const TFeatureSwitches features = Features();
     m_settingsMenu->ApplyFeatures(features);
+    m_systemLogMenu->ApplyFeatures(features);
     tsSip->ApplyFeatures(features);
     tsRegistrationUsers->SetSipOffered(features.Sip);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);

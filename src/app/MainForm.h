@@ -23,6 +23,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcMainForm)
 
 class QAction;
+class QMenu;
 class QMessageBox;
 class QTabWidget;
 class TDialerForm;
@@ -34,6 +35,7 @@ class TPage;
 class TEmailReportPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
+class TSystemLogMenu;
 class TSipConfigurationPage;
 class TUsersPage;
 class TUserDataBackupMenu;
@@ -230,6 +232,9 @@ private:
     TUsersPage *tsRegistrationUsers = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
+    // File menu: collecting the server's log files.
+    TSystemLogMenu *m_systemLogMenu = nullptr;
+    QMenu *m_debugMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
     QString m_softwarePcs;

@@ -3,6 +3,7 @@
 
 #include "foundation/Translation.h"
 #include "jobs/JobNotification.h"
+#include "pages/TracePage.h"
 #include "widgets/EnterPasswordForm.h"
 #include "widgets/NduMonitorForm.h"
 
@@ -130,8 +131,10 @@ void TMainForm::ProcessJobNotification(int number, int code, int value)
         }
         if (value != 0)
             ShowError(Tr("Communication test error!"));
-        else
+        else {
             RequestSystemInformation();
+            tsTrace->ReadTraceLevel();
+        }
         break;
     case JobNotification::WM_FLASH_LOADER:
         // The "Load Flash" dialog follows its own transfer.

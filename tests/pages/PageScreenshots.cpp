@@ -10,6 +10,8 @@
 #include "pages/RingingModeForm.h"
 #include "pages/SipConfigurationPage.h"
 #include "pages/TimeAndDateForm.h"
+#include "pages/TraceFiltersForm.h"
+#include "pages/TracePage.h"
 #include "pages/VoiceEncryptionForm.h"
 
 #include <QApplication>
@@ -94,6 +96,15 @@ int main(int argc, char *argv[])
     sip.resize(980, 720);
     // Shown for the first time: it reads by itself.
     saved &= Save(sip, folder, "page-sip-configuration");
+
+    TTracePage trace(host);
+    trace.resize(900, 480);
+    trace.AddTraceLine(QStringLiteral("Password accepted!"));
+    for (int i = 0; i < 8; ++i)
+        host.trace.sendTrace();
+    saved &= Save(trace, folder, "page-trace");
+    trace.ShowTraceFilters();
+    saved &= Save(*trace.TraceFilters(), folder, "dialog-trace-filters");
 
     TTimeAndDateForm time(host);
     time.Open(true);

@@ -7,6 +7,7 @@
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "UserDataHandlers.h"
+#include "TraceHandlers.h"
 #include "events/EventMessagesGateway.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
@@ -35,6 +36,7 @@ public:
         m_sipSettings.registerOn(server);
         m_userData.registerOn(server);
         m_gainSettings.registerOn(server);
+        trace.registerOn(server);
         QObject::connect(
             &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
             Qt::QueuedConnection);
@@ -50,7 +52,11 @@ public:
         if (!muted)
             server.receiveNdu(bytes);
     }
-    void ShowStatusMessage(const QString &text, int) override { statusMessages << text; }
+    void ShowStatusMessage(const QString &text, int flags) override
+    {
+        statusMessages << text;
+        statusFlags << flags;
+    }
     void AddTraceLine(const QString &text) override { traceLines << text; }
     void ShowError(const QString &text) override { errors << text; }
 
@@ -84,6 +90,7 @@ public:
     QByteArrayList sent;
     QStringList errors;
     QStringList statusMessages;
+    QList<int> statusFlags;
     QStringList traceLines;
     QStringList guardReports;
 
@@ -96,4 +103,7 @@ private:
     SipSettingsHandlers m_sipSettings {server, model};
     UserDataHandlers m_userData {server, model};
     GainSettingHandlers m_gainSettings {server, model};
+
+public:
+    TraceHandlers trace {server, model};
 };
