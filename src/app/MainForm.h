@@ -32,6 +32,7 @@ class TMainStatusBar;
 class TNduMonitorForm;
 class TPage;
 class TEmailReportPage;
+class TMsfDemoPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
 class TSipConfigurationPage;
@@ -225,6 +226,7 @@ private:
     TPhonebookConfigurationPage *tsLdapPhonebook = nullptr;
     TEmailReportPage *tsEmailReport = nullptr;
     TSipConfigurationPage *tsSip = nullptr;
+    TMsfDemoPage *tsMsf = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.

@@ -2,6 +2,7 @@
 
 #include "InstallationInfoHandlers.h"
 #include "InstallationModel.h"
+#include "MsfHandlers.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
@@ -31,6 +32,7 @@ public:
         m_systemOptions.registerOn(server);
         m_installationInfo.registerOn(server);
         m_sipSettings.registerOn(server);
+        msf.registerOn(server);
         QObject::connect(
             &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
             Qt::QueuedConnection);
@@ -75,6 +77,8 @@ public:
 
     InstallationModel model;
     SimServer server;
+    // The handsets; command() makes one speak first ("pp DN ...").
+    MsfHandlers msf {server, model};
     // While set, requests are recorded but the simulator hears nothing.
     bool muted = false;
     QByteArrayList sent;
