@@ -5,6 +5,7 @@
 #include "foundation/Translation.h"
 #include "pages/EmailReportPage.h"
 #include "pages/FlashLoadForm.h"
+#include "pages/MsfDemoPage.h"
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/SettingsMenu.h"
 #include "pages/SipConfigurationPage.h"
@@ -64,6 +65,7 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     m_dataFolder = ShellOperations::PrepareDataFolder(this);
     m_settingsFileName = DataFolder::SettingsFileName(m_dataFolder);
     WindowGeometry::Restore(m_settingsFileName, *this, false);
+    tsMsf->LoadSettings(TSettingsFile(m_settingsFileName));
 
     PageControl->setCurrentWidget(tsSystemConfiguration);
     CreateMonitors();
@@ -196,6 +198,8 @@ void TMainForm::CreatePages()
     AddPage(tsEmailReport);
     tsSip = new TSipConfigurationPage(*this, PageControl);
     AddPage(tsSip);
+    tsMsf = new TMsfDemoPage(*this, PageControl);
+    AddPage(tsMsf);
     // Until the server's software is known to support it.
     PageControl->setTabVisible(PageControl->indexOf(tsSip), false);
     setCentralWidget(PageControl);
@@ -208,6 +212,7 @@ void TMainForm::ApplyFeatures()
     m_systemLogMenu->ApplyFeatures(features);
     tsSip->ApplyFeatures(features);
     tsRegistrationUsers->SetSipOffered(features.Sip);
+    tsMsf->ApplyFeatures(features);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
 }
 
@@ -230,11 +235,13 @@ void TMainForm::ShowFlashLoadForm()
     m_flashLoadForm->open();
 }
 
-// Logged in: the communication test passed on the current line.
+// Logged in: the communication test passed on the current line. The flash
+// load and the MSF send buttons need it.
 void TMainForm::UpdateFlashLoad()
 {
     const bool loggedIn = m_controller.CurrentState() == TConnectionController::State::Ready;
     actLoadFlash->setEnabled(loggedIn);
+    tsMsf->SetLoggedIn(loggedIn);
     if (m_flashLoadForm)
         m_flashLoadForm->SetConnected(loggedIn);
 }
@@ -374,6 +381,9 @@ void TMainForm::Shutdown()
             WindowGeometry::Save(m_settingsFileName, *this);
             UserSettings::SaveConnectionName(m_settingsFileName, m_connection.Name);
         }
+        TSettingsFile settings(m_settingsFileName);
+        tsMsf->SaveSettings(settings);
+        settings.Save();
         m_passwordForm->Withdraw();
         // Closing the window took the line down already; a line still up
         // (the window destroyed without closing) goes with the controller.

@@ -33,6 +33,7 @@ class TMainStatusBar;
 class TNduMonitorForm;
 class TPage;
 class TEmailReportPage;
+class TMsfDemoPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
 class TSystemLogMenu;
@@ -230,6 +231,7 @@ private:
     TEmailReportPage *tsEmailReport = nullptr;
     TSipConfigurationPage *tsSip = nullptr;
     TUsersPage *tsRegistrationUsers = nullptr;
+    TMsfDemoPage *tsMsf = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // File menu: collecting the server's log files.

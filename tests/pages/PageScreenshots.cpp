@@ -6,6 +6,7 @@
 #include "pages/CallConfigurationForm.h"
 #include "pages/EmailReportPage.h"
 #include "pages/IpConfigForm.h"
+#include "pages/MsfDemoPage.h"
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/RingingModeForm.h"
 #include "pages/SipConfigurationPage.h"
@@ -15,7 +16,9 @@
 #include "pages/VoiceEncryptionForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <cstdio>
@@ -105,6 +108,14 @@ int main(int argc, char *argv[])
     saved &= Save(trace, folder, "page-trace");
     trace.ShowTraceFilters();
     saved &= Save(*trace.TraceFilters(), folder, "dialog-trace-filters");
+    TMsfDemoPage msf(host);
+    msf.resize(1100, 760);
+    msf.SetLoggedIn(true);
+    msf.findChild<QLineEdit *>("edtMsfLocalNumber")->setText("201");
+    msf.findChild<QCheckBox *>("chkTc")->setChecked(true);
+    msf.SendSetupRequest();
+    host.msf.command("202 charger in");
+    saved &= Save(msf, folder, "page-msf-demo");
 
     TTimeAndDateForm time(host);
     time.Open(true);

@@ -3,11 +3,12 @@
 #include "GainSettingHandlers.h"
 #include "InstallationInfoHandlers.h"
 #include "InstallationModel.h"
+#include "MsfHandlers.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
-#include "UserDataHandlers.h"
 #include "TraceHandlers.h"
+#include "UserDataHandlers.h"
 #include "events/EventMessagesGateway.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
@@ -37,6 +38,7 @@ public:
         m_userData.registerOn(server);
         m_gainSettings.registerOn(server);
         trace.registerOn(server);
+        msf.registerOn(server);
         QObject::connect(
             &server, &SimServer::nduOut, &m_context, [this](const QByteArray &ndu) { Deliver(ndu); },
             Qt::QueuedConnection);
@@ -85,6 +87,10 @@ public:
 
     InstallationModel model;
     SimServer server;
+    // The handsets; command() makes one speak first ("pp DN ...").
+    MsfHandlers msf {server, model};
+    // The trace level, filters and texts.
+    TraceHandlers trace {server, model};
     // While set, requests are recorded but the simulator hears nothing.
     bool muted = false;
     QByteArrayList sent;
@@ -103,7 +109,4 @@ private:
     SipSettingsHandlers m_sipSettings {server, model};
     UserDataHandlers m_userData {server, model};
     GainSettingHandlers m_gainSettings {server, model};
-
-public:
-    TraceHandlers trace {server, model};
 };
