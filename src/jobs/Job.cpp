@@ -89,6 +89,16 @@ QString TJob::FailureReason() const
     return m_failureReason;
 }
 
+QVariant TJob::TakeProgress()
+{
+    std::lock_guard lock(m_lock);
+    if (m_progress.empty())
+        return {};
+    QVariant progress = std::move(m_progress.front());
+    m_progress.pop_front();
+    return progress;
+}
+
 TJobResult TJob::Report() const
 {
     std::lock_guard lock(m_lock);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -104,6 +105,9 @@ public:
     QString FailureReason() const;
     // Once the thread has ended.
     TJobResult Report() const;
+    // The oldest progress value not taken yet (invalid when none): one for
+    // every progressed signal.
+    QVariant TakeProgress();
 
     // The user-interface thread, for every received event that decoded
     // without error (or belongs to a family without a decoder for it yet).
@@ -128,9 +132,9 @@ signals:
     // Emitted on the job thread; the host takes it through a queued
     // connection, so notifications arrive in the order they were posted.
     void posted(int number, int code, int value);
-    // Emitted on the job thread, in order with the notifications: a value of
-    // the class's Progress type.
-    void progressed(const QVariant &progress);
+    // Emitted on the job thread, in order with the notifications, once per
+    // value of the class's Progress type queued for TakeProgress.
+    void progressed();
     // Emitted on the job thread after its last notification.
     void ended();
 
@@ -144,9 +148,15 @@ protected:
     void Post(int code, int value = 0);
     // A job class reports values of the types it declares (Progress,
     // Outcome); JobReports.h binds receivers to them by type.
+    // The value is handed over under m_lock rather than inside the queued
+    // call, whose synchronisation the thread sanitizer cannot see.
     template<class Progress> void ReportProgress(const Progress &progress)
     {
-        emit progressed(QVariant::fromValue(progress));
+        {
+            std::lock_guard lock(m_lock);
+            m_progress.push_back(QVariant::fromValue(progress));
+        }
+        emit progressed();
     }
     template<class Outcome> void SetOutcome(const Outcome &outcome)
     {
@@ -184,6 +194,7 @@ private:
     // Under m_lock.
     QString m_failureReason;
     QVariant m_outcome;
+    std::deque<QVariant> m_progress;
     // A std::thread rather than a QThread: its join is visible to the thread
     // sanitizer, and nothing of Qt touches the job after the join.
     std::thread m_thread;

@@ -70,9 +70,9 @@ void TJobHost::launch(Slot &target)
         Qt::QueuedConnection);
     connect(
         &job, &TJob::progressed, this,
-        [this, kind, serial](const QVariant &progress) {
+        [this, kind, serial] {
             if (slot(kind).serial == serial && slot(kind).job)
-                emit jobProgress(int(kind), progress);
+                emit jobProgress(int(kind), slot(kind).job->TakeProgress());
         },
         Qt::QueuedConnection);
     // Emitted by the job thread after its last post, so it arrives after
