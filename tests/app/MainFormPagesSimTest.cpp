@@ -1,0 +1,117 @@
+// The pages through the real main window against halvo-sim: the Debug and
+// File menus drive the trace and the log collection, and the MSF page
+// follows the login and keeps its settings across a restart.
+#include "MainFormSimFixture.h"
+#include "pages/SystemLogMenu.h"
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class MainFormPagesSimTest : public MainFormSimTest
+{
+protected:
+    void startLoggedIn()
+    {
+        const quint16 port = m_sim.startTcp({"--password", RightPassword});
+        ASSERT_NE(port, 0);
+        remember(telnetTo(port, "Simulator"));
+        start();
+        typePassword(RightPassword);
+        communicationTestPasses();
+    }
+
+    template<class Widget> Widget *child(const char *name) const
+    {
+        auto *widget = m_form->findChild<Widget *>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QString traceBox() const { return child<QPlainTextEdit>("reTrace")->toPlainText(); }
+};
+
+TEST_F(MainFormPagesSimTest, DebugMenuSetsTheTraceLevelAndTheServerTraces)
+{
+    startLoggedIn();
+    auto *levelTwo = child<QAction>("actTraceLevel2");
+    ASSERT_NE(levelTwo, nullptr);
+    EXPECT_FALSE(levelTwo->isChecked());
+    levelTwo->trigger();
+    // The write is confirmed and read back; the menu shows the server's level.
+    ASSERT_TRUE(waitFor([levelTwo] { return levelTwo->isChecked(); }, LoginTimeoutMs));
+    EXPECT_FALSE(child<QAction>("actTraceLevel0")->isChecked());
+    // The simulator sends a trace text per second while the level is up.
+    const QString before = traceBox();
+    ASSERT_TRUE(waitFor([&] { return traceBox().size() > before.size(); }, LoginTimeoutMs));
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+
+    child<QAction>("actTraceLevel0")->trigger();
+    ASSERT_TRUE(waitFor([this] { return child<QAction>("actTraceLevel0")->isChecked(); }, LoginTimeoutMs));
+    shutDown();
+}
+
+TEST_F(MainFormPagesSimTest, FileMenuCollectsTheServersFilesIntoTheChosenFolder)
+{
+    startLoggedIn();
+    auto *menu = m_form->findChild<TSystemLogMenu *>();
+    ASSERT_NE(menu, nullptr);
+    QTemporaryDir folder;
+    menu->SetFolderChooser([&folder] { return folder.path(); });
+    auto *get = child<QAction>("actGetSystemAndTraceFiles");
+    ASSERT_NE(get, nullptr);
+    ASSERT_TRUE(get->isEnabled());
+    get->trigger();
+    EXPECT_TRUE(menu->IsCollecting());
+    // The collection shows on the trace page.
+    EXPECT_EQ(child<QTabWidget>("PageControl")->currentWidget()->objectName(), "tsTrace");
+    ASSERT_TRUE(waitFor([menu] { return !menu->IsCollecting(); }, LoginTimeoutMs));
+
+    // The simulator's two files, whole.
+    EXPECT_EQ(QFileInfo(folder.filePath("system.log")).size(), 2500);
+    QFile calls(folder.filePath("calls.log"));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), "call 1\ncall 2\n");
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    shutDown();
+}
+
+TEST_F(MainFormPagesSimTest, MsfButtonsFollowTheLoginAndSettingsSurviveARestart)
+{
+    const quint16 port = m_sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    remember(telnetTo(port, "Simulator"));
+    start();
+    auto *setup = child<QPushButton>("bbtnMsfSetupReq");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_FALSE(setup->isEnabled());
+    typePassword(RightPassword);
+    communicationTestPasses();
+    EXPECT_TRUE(setup->isEnabled());
+
+    child<QLineEdit>("edtMsfLocalNumber")->setText("201");
+    child<QPlainTextEdit>("reMsfDisplayText")->setPlainText("Visit at nine");
+    setup->click();
+    auto *log = child<QPlainTextEdit>("reMsfRelease");
+    // Not a text call: the handset shows the message and the call ends.
+    ASSERT_TRUE(waitFor([log] { return log->toPlainText().contains("Released DN 201"); }, LoginTimeoutMs))
+        << qPrintable(log->toPlainText());
+
+    // Disconnected, the buttons wait for the next login.
+    QAction *connection = m_form->ConnectAction();
+    connection->trigger();
+    ASSERT_TRUE(waitFor([connection] { return connection->text() == "Connect to Halvo"; }, LoginTimeoutMs));
+    EXPECT_FALSE(setup->isEnabled());
+    shutDown();
+
+    // A new window reads what the last one saved.
+    create();
+    EXPECT_EQ(child<QLineEdit>("edtMsfLocalNumber")->text(), "201");
+    EXPECT_EQ(child<QPlainTextEdit>("reMsfDisplayText")->toPlainText(), "Visit at nine");
+    EXPECT_FALSE(child<QPushButton>("bbtnMsfSetupReq")->isEnabled());
+}
+
+} // namespace
