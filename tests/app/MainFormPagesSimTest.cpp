@@ -2,11 +2,14 @@
 // File menus drive the trace and the log collection, and the MSF page
 // follows the login and keeps its settings across a restart.
 #include "MainFormSimFixture.h"
+#include "data/RegistrationData.h"
 #include "pages/SystemLogMenu.h"
+#include "pages/UsersPage.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -112,6 +115,27 @@ TEST_F(MainFormPagesSimTest, MsfButtonsFollowTheLoginAndSettingsSurviveARestart)
     EXPECT_EQ(child<QLineEdit>("edtMsfLocalNumber")->text(), "201");
     EXPECT_EQ(child<QPlainTextEdit>("reMsfDisplayText")->toPlainText(), "Visit at nine");
     EXPECT_FALSE(child<QPushButton>("bbtnMsfSetupReq")->isEnabled());
+}
+
+TEST_F(MainFormPagesSimTest, UsersPageReadsEveryUserThroughTheJob)
+{
+    startLoggedIn();
+    auto *page = m_form->findChild<TUsersPage *>();
+    ASSERT_NE(page, nullptr);
+    auto *read = child<QPushButton>("bbtnRegistration_Read");
+    read->click();
+    EXPECT_FALSE(read->isEnabled());
+    ASSERT_TRUE(waitFor([read] { return read->isEnabled(); }, LoginTimeoutMs));
+    // The simulator's default users: PPIDs 1 to 5 of 100.
+    QList<int> shown;
+    for (int row = 0; row < page->Grid()->model()->rowCount(); ++row)
+        if (page->Table().GetEntry(page->PpidOfRow(row)).IsRegistered())
+            shown << page->PpidOfRow(row);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, QList<int>({1, 2, 3, 4, 5}));
+    EXPECT_FALSE(page->Table().GetEntry(1).User.Ipei.toQString().isEmpty());
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    shutDown();
 }
 
 } // namespace
