@@ -3,6 +3,9 @@
 //   halvo_page_screenshots OUTPUT_FOLDER
 #include "PageSimHost.h"
 #include "WaitFor.h"
+#include "events/EventMessagesGateway.h"
+#include "events/GainSettingEventGateway.h"
+#include "events/UserDataEventGateway.h"
 #include "pages/CallConfigurationForm.h"
 #include "pages/EmailReportPage.h"
 #include "pages/IpConfigForm.h"
@@ -13,6 +16,7 @@
 #include "pages/TimeAndDateForm.h"
 #include "pages/TraceFiltersForm.h"
 #include "pages/TracePage.h"
+#include "pages/UsersPage.h"
 #include "pages/VoiceEncryptionForm.h"
 
 #include <QApplication>
@@ -99,6 +103,17 @@ int main(int argc, char *argv[])
     sip.resize(980, 720);
     // Shown for the first time: it reads by itself.
     saved &= Save(sip, folder, "page-sip-configuration");
+
+    // The simulator's users, read one by one as the user job does.
+    TUsersPage users(host);
+    users.resize(1200, 420);
+    const TEventMessagesGateway &gateway = host.Session().Gateway();
+    for (int ppid = 1; ppid <= 5; ++ppid) {
+        host.SendNdu(gateway.family<TUserDataEventGateway>().ReadUserDataReq(
+            TUserDataEventGateway::TUserKey::ByPpid(ppid), UserField::UserReadFields));
+        host.SendNdu(gateway.family<TGainSettingEventGateway>().UserGainReadReq(ppid));
+    }
+    saved &= Save(users, folder, "page-users");
 
     TTracePage trace(host);
     trace.resize(900, 480);
