@@ -42,6 +42,8 @@ void TelnetSide::acceptClient()
             continue;
         }
         m_client = socket;
+        // Answers go out at once, as a server's would.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_protocol = {};
         m_serving = false;
         connect(socket, &QTcpSocket::readyRead, this, &TelnetSide::readClient);

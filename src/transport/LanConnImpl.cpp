@@ -24,6 +24,9 @@ TLanConnImpl::TLanConnImpl(QObject *parent)
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &TLanConnImpl::readSocket);
     connect(m_socket.get(), &QTcpSocket::disconnected, this, &TLanConnImpl::socketDisconnected);
     connect(m_socket.get(), &QTcpSocket::connected, this, [this] {
+        // Requests and confirms are small and each waits for the other:
+        // Nagle's delay would add to every round trip.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (m_connecting)
             connectEnded(true);
     });
