@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat xvfb xauth
+  dpkg-dev desktop-file-utils # the .deb and its test
   xdotool scrot # tools/screenshot.sh only
 )
 
