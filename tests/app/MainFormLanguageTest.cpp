@@ -1,0 +1,55 @@
+// The language follows the usual locale variables: the same main window
+// built under German and under English shows its menus and pages in each.
+#include "AppTestSupport.h"
+#include "foundation/Translation.h"
+
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace {
+
+QStringList Captions(const TMainForm &form)
+{
+    QStringList captions;
+    for (const QAction *menu : form.menuBar()->actions())
+        captions << menu->text();
+    const auto *pages = form.findChild<QTabWidget *>("PageControl");
+    for (int i = 0; i < pages->count(); ++i)
+        captions << pages->tabText(i);
+    return captions;
+}
+
+QStringList CaptionsIn(const char *language)
+{
+    setenv("LANGUAGE", language, 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    Translation::InitTranslation();
+    TempDataHome home;
+    TCommandLineSwitches switches;
+    switches.SkipWelcome = true;
+    const TMainForm form(switches, FastTimings());
+    return Captions(form);
+}
+
+TEST(MainFormLanguageTest, MenusAndPagesFollowTheLanguage)
+{
+    const QStringList german = CaptionsIn("de");
+    const QStringList english = CaptionsIn("en");
+    unsetenv("LANGUAGE");
+
+    for (const char *caption : {"&File", "&Settings", "&Help", "System Configuration", "Users"})
+        EXPECT_TRUE(english.contains(caption)) << caption << " in " << qPrintable(english.join('|'));
+    for (const char *caption : {"&Datei", "&Einstellungen", "&Hilfe", "Systemkonfiguration", "Teilnehmer"})
+        EXPECT_TRUE(german.contains(QString::fromUtf8(caption)))
+            << caption << " in " << qPrintable(german.join('|'));
+    EXPECT_EQ(german.size(), english.size());
+}
+
+} // namespace
