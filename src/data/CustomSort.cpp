@@ -1,6 +1,15 @@
 #include "data/CustomSort.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
+
+void TCustomSort::Reserve(std::size_t rows)
+{
+    m_rows.reserve(rows);
+    m_order.reserve(rows);
+}
 
 void TCustomSort::AddRow(TSortData row)
 {
@@ -10,13 +19,49 @@ void TCustomSort::AddRow(TSortData row)
 
 void TCustomSort::SortByColumn(std::size_t column)
 {
-    const auto cell
-        = [&](std::size_t position) -> const TSortCell & { return m_rows[m_order[position]].at(column); };
+    const std::size_t count = m_order.size();
+    std::vector<const TSortCell *> cells(count);
+    bool comparable = true;
+    for (std::size_t position = 0; position < count; ++position) {
+        cells[position] = &m_rows[m_order[position]].at(column);
+        if (cells[position]->type() == TSortCell::Type::Float && std::isnan(cells[position]->real()))
+            comparable = false;
+    }
+    // The exchanges below only ask whether one cell is greater than another.
+    // Without NaN that is a total order, so each cell can be replaced by its
+    // rank among the distinct values and the same exchanges run on integers.
+    std::vector<std::uint32_t> ranks(count);
+    if (comparable) {
+        std::vector<std::size_t> byValue(count);
+        for (std::size_t position = 0; position < count; ++position)
+            byValue[position] = position;
+        std::sort(byValue.begin(), byValue.end(),
+                  [&](std::size_t a, std::size_t b) { return cells[b]->greaterThan(*cells[a]); });
+        std::uint32_t rank = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k > 0 && cells[byValue[k]]->greaterThan(*cells[byValue[k - 1]]))
+                ++rank;
+            ranks[byValue[k]] = rank;
+        }
+    }
     // Exchange sort: position i takes every later row smaller than it,
     // scanning from the end. Not stable; this exact procedure is the order.
-    const std::size_t count = m_order.size();
+    if (comparable) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t smallest = ranks[i];
+            for (std::size_t j = count; j-- > i + 1;)
+                if (smallest > ranks[j]) {
+                    std::swap(m_order[i], m_order[j]);
+                    std::swap(smallest, ranks[j]);
+                }
+            ranks[i] = smallest;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i)
         for (std::size_t j = count; j-- > i + 1;)
-            if (cell(i).greaterThan(cell(j)))
+            if (cells[i]->greaterThan(*cells[j])) {
                 std::swap(m_order[i], m_order[j]);
+                std::swap(cells[i], cells[j]);
+            }
 }

@@ -12,6 +12,7 @@
 class TCustomSort
 {
 public:
+    void Reserve(std::size_t rows);
     void AddRow(TSortData row);
     std::size_t RowCount() const { return m_rows.size(); }
     // Sorts ascending by one cell. Throws std::out_of_range when a row has

@@ -36,27 +36,55 @@ std::int32_t LocationOf(const TUserRecord &user)
     return std::int32_t(std::uint32_t(user.Shelf) << 24 | std::uint32_t(user.Card) << 16 | port);
 }
 
-TSortData RowOf(int ppid, const TRegistrationEntry &entry)
+TSortCell CellOf(int ppid, const TRegistrationEntry &entry, int key)
 {
     const TUserRecord &u = entry.User;
-    return {
-        std::int32_t(ppid),
-        u.Ipei.view(),
-        NumberOf(u.LocalNumber.view()),
-        std::string_view(Lower(u.Name.view())),
-        std::string_view(Lower(u.StandbyText.view())),
-        std::string_view(Lower(u.PresentationText.view())),
-        u.AccessCode.view(),
-        std::int32_t(std::uint8_t(u.LineType)),
-        LocationOf(u),
-        u.PpPartNumber.view(),
-        u.PpPcs.view(),
-        std::int32_t(entry.Gain.TxGain),
-        std::int32_t(entry.Gain.RxGain),
-        u.ServiceStatus.view(),
-        u.PbxConnection.view(),
-        u.SipStatus.view(),
-    };
+    switch (key) {
+    case TRegistrationData::KeyPpid:
+        return std::int32_t(ppid);
+    case TRegistrationData::KeyIpei:
+        return u.Ipei.view();
+    case TRegistrationData::KeyLocalNumber:
+        return NumberOf(u.LocalNumber.view());
+    case TRegistrationData::KeyName:
+        return std::string_view(Lower(u.Name.view()));
+    case TRegistrationData::KeyStandbyText:
+        return std::string_view(Lower(u.StandbyText.view()));
+    case TRegistrationData::KeyPresentationText:
+        return std::string_view(Lower(u.PresentationText.view()));
+    case TRegistrationData::KeyAccessCode:
+        return u.AccessCode.view();
+    case TRegistrationData::KeyLineType:
+        return std::int32_t(std::uint8_t(u.LineType));
+    case TRegistrationData::KeyLocation:
+        return LocationOf(u);
+    case TRegistrationData::KeyPpPartNumber:
+        return u.PpPartNumber.view();
+    case TRegistrationData::KeyPpPcs:
+        return u.PpPcs.view();
+    case TRegistrationData::KeyTxGain:
+        return std::int32_t(entry.Gain.TxGain);
+    case TRegistrationData::KeyRxGain:
+        return std::int32_t(entry.Gain.RxGain);
+    case TRegistrationData::KeyServiceStatus:
+        return u.ServiceStatus.view();
+    case TRegistrationData::KeyPbxConnection:
+        return u.PbxConnection.view();
+    case TRegistrationData::KeySipStatus:
+        return u.SipStatus.view();
+    }
+    return {};
+}
+
+// The row of the sorter's 16 cells; only the PPID and the sorted cell are
+// filled, since nothing reads the others and building every text of 4,095
+// rows would cost more than the sort.
+TSortData RowOf(int ppid, const TRegistrationEntry &entry, int key)
+{
+    TSortData row(TRegistrationData::SortKeyCount);
+    row[TRegistrationData::KeyPpid] = CellOf(ppid, entry, TRegistrationData::KeyPpid);
+    row[std::size_t(key)] = CellOf(ppid, entry, key);
+    return row;
 }
 
 } // namespace
@@ -143,10 +171,11 @@ void TRegistrationData::Sort(int key)
         throw std::out_of_range(SortIndexError);
     std::lock_guard lock(m_lock);
     TCustomSort sort;
+    sort.Reserve(MaxPpid);
     for (int ppid = 1; ppid <= MaxPpid; ++ppid) {
         const TRegistrationEntry &entry = m_entries[indexOf(ppid)];
         if (entry.User.ErrorCode != NeverFilled)
-            sort.AddRow(RowOf(ppid, entry));
+            sort.AddRow(RowOf(ppid, entry, key));
     }
     sort.SortByColumn(std::size_t(key));
     for (std::size_t k = 0; k < sort.RowCount(); ++k)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,4 +76,44 @@ TEST(CustomSort, AColumnARowLacksThrowsAndLeavesTheOrder)
     auto sort = Rows({{"b"}, {"a"}});
     EXPECT_THROW(sort.SortByColumn(1), std::out_of_range);
     EXPECT_EQ(Names(sort), (std::vector<std::string> {"b", "a"}));
+}
+
+// The exchange sort as written: every comparison on the cells themselves.
+std::vector<std::string> ReferenceOrder(const std::vector<TSortData> &rows, std::size_t column)
+{
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = order.size(); j-- > i + 1;)
+            if (rows[order[i]][column].greaterThan(rows[order[j]][column]))
+                std::swap(order[i], order[j]);
+    std::vector<std::string> names;
+    for (std::size_t index : order)
+        names.push_back(rows[index][0].text());
+    return names;
+}
+
+TEST(CustomSort, GivesTheExchangeSortsExactOrderForManyTies)
+{
+    // Few distinct values, so most rows tie; mixed types and a NaN too.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    std::vector<TSortData> rows;
+    for (int i = 0; i < 300; ++i) {
+        const std::uint32_t value = next();
+        const std::string text = std::string(1, char('a' + value % 5)) + (value % 3 ? "" : "x");
+        rows.push_back({TSortCell("r" + std::to_string(i)), TSortCell(std::int32_t(value % 7) - 3),
+                        TSortCell(text), TSortCell(double(value % 4) / 2),
+                        value % 11 ? TSortCell(std::int32_t(value % 3)) : TSortCell("t")});
+    }
+    std::vector<TSortData> withNan = rows;
+    withNan[17][3] = std::nan("");
+    for (const auto *table : {&rows, &withNan}) {
+        for (std::size_t column = 1; column <= 4; ++column) {
+            auto sort = Rows(*table);
+            sort.SortByColumn(column);
+            EXPECT_EQ(Names(sort), ReferenceOrder(*table, column)) << "column " << column;
+        }
+    }
 }
