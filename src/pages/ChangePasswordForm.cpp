@@ -4,6 +4,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "widgets/PasswordField.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ QLineEdit *NewPasswordField(QWidget *parent, const char *name)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
-    field->setEchoMode(QLineEdit::Password);
+    PasswordField::AddShowToggle(field);
     field->setMaxLength(MaxPassword);
     return field;
 }

@@ -5,6 +5,7 @@
 #include "foundation/Translation.h"
 #include "pages/PageHost.h"
 #include "session/ServerSession.h"
+#include "widgets/PasswordField.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -83,7 +84,7 @@ TCreateUserForm::TCreateUserForm(TPageHost &host, const TRegistrationData &table
     edtAuthenticationUser = NewEdit(this, "edtAuthenticationUser", int(TUserRecord::LongTextLength), false);
     edtAuthenticationPassword
         = NewEdit(this, "edtAuthenticationPassword", int(TUserRecord::LongTextLength), false);
-    edtAuthenticationPassword->setEchoMode(QLineEdit::Password);
+    PasswordField::AddShowToggle(edtAuthenticationPassword);
     edtSipUserName = NewEdit(this, "edtSipUserName", int(TUserRecord::LongTextLength), false);
     edtCfuNumber = NewEdit(this, "edtCfuNumber", int(TUserRecord::LongTextLength), false);
     cbServiceStatus = new QComboBox(this);

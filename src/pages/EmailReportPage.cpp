@@ -5,6 +5,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "widgets/PasswordField.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -105,7 +106,7 @@ TEmailReportPage::TEmailReportPage(TPageHost &host, QWidget *parent)
     auto *password = new QGroupBox(Tr("SMTP Password"), this);
     auto *passwordRow = new QHBoxLayout(password);
     edtEMailReport_SmtpPassword = NewEdit(password, "edtEMailReport_SmtpPassword");
-    edtEMailReport_SmtpPassword->setEchoMode(QLineEdit::Password);
+    PasswordField::AddShowToggle(edtEMailReport_SmtpPassword);
     auto *bbtnEMailReport_WriteSmtpPassword
         = NewButton(password, "bbtnEMailReport_WriteSmtpPassword", Tr("Write SMTP Password"));
     passwordRow->addWidget(edtEMailReport_SmtpPassword);

@@ -5,6 +5,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "widgets/PasswordField.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -142,7 +143,7 @@ TPhonebookConfigurationPage::TPhonebookConfigurationPage(TPageHost &host, QWidge
         form->addRow(ldap[i].second, m_ldap[i]);
     }
     // The bind password is a secret: never shown.
-    m_ldap[2]->setEchoMode(QLineEdit::Password);
+    PasswordField::AddShowToggle(m_ldap[2]);
     form->addRow(new QLabel(Tr("*) Required field"), gbLdap));
     form->addRow(new QLabel(Tr("**) Require restart"), gbLdap));
 

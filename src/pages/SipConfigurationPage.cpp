@@ -6,6 +6,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "widgets/PasswordField.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,7 +148,7 @@ TSipConfigurationPage::TSipConfigurationPage(TPageHost &host, QWidget *parent)
                             m_edits[field.key]);
     }
     // The default password is a secret: never shown.
-    m_edits[SipAuthPassword]->setEchoMode(QLineEdit::Password);
+    PasswordField::AddShowToggle(m_edits[SipAuthPassword]);
     m_checks[SipSendToCurrentRegistrar] = NewCheck(general, "chkSipSendAllMessagesToCurrentRegistrar",
                                                    Tr("Send all messages to current registrar"));
     m_checks[SipSeparateEndpointPorts] = NewCheck(general, "chkSipRegisterEachEndportOnSeparatePort",

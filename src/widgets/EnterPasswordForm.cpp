@@ -1,6 +1,7 @@
 #include "EnterPasswordForm.h"
 
 #include "foundation/Translation.h"
+#include "widgets/PasswordField.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ TEnterPasswordForm::TEnterPasswordForm(QWidget *parent) : QDialog(parent)
 
     ledtPassword = new QLineEdit(this);
     ledtPassword->setObjectName("ledtPassword");
-    ledtPassword->setEchoMode(QLineEdit::Password);
+    PasswordField::AddShowToggle(ledtPassword);
     ledtPassword->setMaxLength(MaxPasswordLength);
     // The request carries 8-bit characters: what cannot be sent cannot be typed.
     ledtPassword->setValidator(new QRegularExpressionValidator(
