@@ -196,7 +196,7 @@ TEST(SerialMonitorTranslationTest, CaptionsAndRowTextsUseTheSerialMonitorCatalog
     unsetenv("LANGUAGE");
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(header, "Anzahl");
-    EXPECT_EQ(text, "TX  Zeit: t Anzahl: 1 => Hex / Kommentar: 41    => Ascii: A");
+    EXPECT_EQ(text, "TX  Zeit: t Anzahl: 1 => Hex / Kommentar: 41    => ASCII: A");
     EXPECT_EQ(Tr("Count"), "Count") << "the application's domain is not the serial monitor's";
 }
 
