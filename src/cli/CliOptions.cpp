@@ -120,7 +120,8 @@ QString CliHelpText()
         "  4 login refused\n"
         "  5 timeout: the server did not answer in time\n"
         "  6 the server refused the request, or sent an unusable transfer\n"
-        "  7 connection lost\n");
+        "  7 connection lost\n"
+        "  8 the server rejects the frames (serial line)\n");
 }
 
 TCliParseResult ParseCliArguments(const QStringList &arguments)

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 
 namespace {
 QString Filter()
@@ -44,7 +46,7 @@ TUserDataBackupMenu::TUserDataBackupMenu(TPageHost &host, QWidget *window, QMenu
         const QString fileName
             = QFileDialog::getOpenFileName(m_window, actRestore->text(), QString(), Filter());
         if (!fileName.isEmpty())
-            StartRestore(fileName);
+            AskRestore(fileName);
     });
     OnJobProgress<TUserDataBackup>(&host.Session(), this, [this](const TUserDataBackup::Progress &progress) {
         m_restore = progress.Direction == TUserDataBackup::Mode::Restore;
@@ -66,6 +68,22 @@ bool TUserDataBackupMenu::StartBackup(const QString &fileName)
 bool TUserDataBackupMenu::StartRestore(const QString &fileName)
 {
     return start(true, fileName);
+}
+
+void TUserDataBackupMenu::AskRestore(const QString &fileName)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, actRestore->text(),
+                                Tr("Replace every user registration on the server with those in \"%1\"?")
+                                    .arg(QFileInfo(fileName).fileName()),
+                                QMessageBox::Yes | QMessageBox::No, m_window);
+    box->setObjectName(QStringLiteral("RestoreRegistrationsBox"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, fileName](int answer) {
+        if (answer == QMessageBox::Yes)
+            StartRestore(fileName);
+    });
+    box->open();
 }
 
 bool TUserDataBackupMenu::start(bool restore, const QString &fileName)

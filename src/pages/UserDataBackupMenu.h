@@ -23,6 +23,9 @@ public:
     // Ignored while a backup or restore runs or without a link.
     bool StartBackup(const QString &fileName);
     bool StartRestore(const QString &fileName);
+    // A restore replaces every registration on the server: asks first
+    // (without blocking) and restores on Yes.
+    void AskRestore(const QString &fileName);
 
     QAction *actBackup = nullptr;
     QAction *actRestore = nullptr;

@@ -3,7 +3,9 @@
 // follows the login and keeps its settings across a restart.
 #include "MainFormSimFixture.h"
 #include "data/RegistrationData.h"
+#include "jobs/JobHost.h"
 #include "pages/SystemLogMenu.h"
+#include "pages/UserDataBackupMenu.h"
 #include "pages/UsersPage.h"
 
 #include <QFileInfo>
@@ -134,6 +136,39 @@ TEST_F(MainFormPagesSimTest, UsersPageReadsEveryUserThroughTheJob)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, QList<int>({1, 2, 3, 4, 5}));
     EXPECT_FALSE(page->Table().GetEntry(1).User.Ipei.toQString().isEmpty());
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    shutDown();
+}
+
+TEST_F(MainFormPagesSimTest, RestoreReplacesTheRegistrationsOnlyAfterTheUserAgrees)
+{
+    startLoggedIn();
+    auto *menu = m_form->findChild<TUserDataBackupMenu *>();
+    ASSERT_NE(menu, nullptr);
+    QTemporaryDir folder;
+    const QString file = folder.filePath("site.udb");
+    ASSERT_TRUE(menu->StartBackup(file));
+    ASSERT_TRUE(
+        waitFor([this] { return m_form->StatusPanelText(6) == "User Data Backup Success"; }, LoginTimeoutMs))
+        << qPrintable(m_form->StatusPanelText(6));
+
+    // Answered at once, before the test's own dialog watch sees the box.
+    const auto answer = [this, menu, &file](QMessageBox::StandardButton button) {
+        menu->AskRestore(file);
+        auto *box = m_form->findChild<QMessageBox *>("RestoreRegistrationsBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains("site.udb")) << qPrintable(box->text());
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(button)->click();
+    };
+    answer(QMessageBox::No);
+    EXPECT_NE(m_form->StatusPanelText(6), "Restoring user data. Please wait...");
+    EXPECT_FALSE(m_form->Session().Jobs()->IsActive(TJobKind::UserDataBackup));
+
+    answer(QMessageBox::Yes);
+    ASSERT_TRUE(
+        waitFor([this] { return m_form->StatusPanelText(6) == "User Data Restore Success"; }, LoginTimeoutMs))
+        << qPrintable(m_form->StatusPanelText(6));
     EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
     shutDown();
 }
