@@ -7,6 +7,7 @@
 #include "events/SystemOptionsEventGateway.h"
 #include "jobs/FileUpload.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include "FuzzFile.h"
 #include "jobs/FirmwareImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 

@@ -1,8 +1,8 @@
 // Collecting the server's log files: whatever names and parts the server
 // sends, every file is written inside the chosen folder and nowhere else,
 // under a name of one component; a part is acknowledged only when it
-// continues its file, and each file saved holds exactly its acknowledged
-// parts.
+// continues its file, each file saved holds exactly its acknowledged parts,
+// and the texts shown carry no control characters.
 #include "FuzzFile.h"
 #include "events/EventMessagesGateway.h"
 #include "events/SystemOptionsEventGateway.h"
@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -79,10 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto event = gateway.DecodeNdu(ndu);
         FUZZ_CHECK(event);
         const TSystemLogCollection::TStep step = collection.Receive(*event, options);
+        // The texts go to the status bar, the trace and a terminal: no
+        // control character of the server's reaches them.
+        for (const QChar c : step.Text)
+            FUZZ_CHECK(c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() >= 0xA0));
         // The server is answered for every file start and part.
         if (step.What == Kind::FileStarted || step.What == Kind::FileRejected
             || step.What == Kind::PartAcknowledged || step.What == Kind::PartRejected)
             FUZZ_CHECK(step.Response != nullptr);
+        // A message that does not decode is ignored, whatever it started to hold.
+        if (event->Error) {
+            FUZZ_CHECK(step.What == Kind::Ignored && !step.Response);
+            continue;
+        }
         if (const auto *start = event->As<TGetSystemLogFileStartInd>();
             start && step.What == Kind::FileStarted) {
             FUZZ_CHECK(!expected.count(start->FileNumber));
