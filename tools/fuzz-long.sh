@@ -44,9 +44,11 @@ LOG=$BUILD/fuzz-$TARGET.log
 if (cd "$BUILD" && UBSAN_OPTIONS=print_stacktrace=1 "./tests/fuzz/$TARGET" -max_total_time="$SECONDS_TO_RUN" \
   -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$TARGET-" "$@" \
   "corpus/$TARGET" "$SEEDS" </dev/null >"$LOG" 2>&1); then
-  # The executions and the corpus reached.
-  echo "$TARGET: $(grep -m1 '^stat::number_of_executed_units' "$LOG" | awk '{print $2}') runs in ${SECONDS_TO_RUN} s," \
-    "$(grep -c . <(ls "$BUILD/corpus/$TARGET")) new inputs kept, $(grep -E '^#[0-9]+.*(DONE|pulse)' "$LOG" | tail -n1 | grep -oE 'cov: [0-9]+' || true)"
+  # The executions, the inputs kept so far and the coverage reached.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG")
+  kept=$(find "$BUILD/corpus/$TARGET" -type f | wc -l)
+  cov=$(grep -E '^#[0-9]+' "$LOG" | tail -n1 | grep -oE 'cov: [0-9]+' || true)
+  echo "$TARGET: $runs runs in $SECONDS_TO_RUN s, $kept inputs in build-fuzz/corpus/$TARGET, $cov"
 else
   tail -n 60 "$LOG"
   echo "$TARGET failed; the input is in $BUILD/artifacts/"

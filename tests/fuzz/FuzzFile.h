@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 class FuzzFolder
 {
 public:
-    FuzzFolder() { FUZZ_CHECK(m_dir.isValid()); }
+    FuzzFolder() : m_dir(Template()) { FUZZ_CHECK(m_dir.isValid()); }
 
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
@@ -36,5 +37,14 @@ public:
     }
 
 private:
+    // In memory where there is such a file system: files are saved with
+    // fsync, which on a disk would set the pace.
+    static QString Template()
+    {
+        const QString memory = QStringLiteral("/dev/shm");
+        const QString base = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+        return QDir(base).filePath(QStringLiteral("halvo-fuzz-XXXXXX"));
+    }
+
     QTemporaryDir m_dir;
 };

@@ -36,6 +36,16 @@ public:
     std::vector<QByteArray> pieces;
 };
 
+// Protocol errors the Telnet library reported (logged as warnings).
+int ProtocolErrors = 0;
+
+void CountProtocolErrors(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "halvo.transport.telnet"
+        && message.startsWith(QLatin1String("telnet:")))
+        ++ProtocolErrors;
+}
+
 QByteArray AsArray(std::span<const std::uint8_t> bytes)
 {
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
@@ -96,7 +106,8 @@ void CheckNdus(const QByteArray &stream)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false\nhalvo.transport.telnet.warning=true"));
+    qInstallMessageHandler(CountProtocolErrors);
     static QCoreApplication application(*argc, *argv);
     return 0;
 }
@@ -110,10 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::span<const std::uint8_t> cuts(data + 1, cutCount);
     const std::span<const std::uint8_t> bytes(data + 1 + cutCount, size - 1 - cutCount);
 
-    // The bytes as a server's Telnet stream: the same data whatever the reads.
+    // The bytes as a server's Telnet stream: the same data whatever the reads,
+    // unless the stream breaks the protocol or starts a compression the tool
+    // never agreed to; the Telnet library's recovery then depends on where
+    // the reads end (a known limit, docs/reliability.md).
     const QByteArray wire = AsArray(bytes);
+    ProtocolErrors = 0;
     const QByteArray whole = Receive(wire, {});
-    FUZZ_CHECK(Receive(wire, cuts.empty() ? std::span(data, 1) : cuts) == whole);
+    if (ProtocolErrors == 0 && !wire.contains(QByteArray::fromHex("fffa56")))
+        FUZZ_CHECK(Receive(wire, cuts.empty() ? std::span(data, 1) : cuts) == whole);
     // Without a command in it the stream is all data.
     if (!wire.contains(char(Iac)))
         FUZZ_CHECK(whole == wire);
