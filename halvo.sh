@@ -81,13 +81,14 @@ case "${1:-}" in
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp" \
       run_tests build-tsan -L tsan
     # A brief libFuzzer run of every fuzz target (clang, instrumented
-    # libraries), 10 s each from its checked-in seeds; new inputs go to
+    # libraries), 9 s each from its checked-in seeds, so the ten take under
+    # two minutes with their start-up; new inputs go to
     # build-fuzz/corpus/<target>. tools/fuzz-long.sh runs one for longer.
     cmake -S "$ROOT" -B build-fuzz -G Ninja "${LAUNCHER[@]}" -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target halvo_fuzz_targets
     while read -r target; do
-      HALVO_FUZZ_NO_BUILD=1 "$ROOT/tools/fuzz-long.sh" "$target" 10
+      HALVO_FUZZ_NO_BUILD=1 "$ROOT/tools/fuzz-long.sh" "$target" 9
     done <build-fuzz/fuzz-targets.txt
     # The full build last, so the run ends with CTest's summary. Every package
     # it found must be one the list installs, or a fresh machine fails.
