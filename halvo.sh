@@ -81,15 +81,16 @@ case "${1:-}" in
     cmake --build build-tsan -j "$JOBS" --target halvo_tsan_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp" \
       run_tests build-tsan -L tsan
-    # A brief libFuzzer run over the event decoders (clang, instrumented libraries).
+    # A brief libFuzzer run of every fuzz target (clang, instrumented
+    # libraries), 9 s each from its checked-in seeds, so the ten take under
+    # two minutes with their start-up; new inputs go to
+    # build-fuzz/corpus/<target>. tools/fuzz-long.sh runs one for longer.
     cmake -S "$ROOT" -B build-fuzz -G Ninja "${LAUNCHER[@]}" -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j "$JOBS" --target event_decode_fuzz
-    # New inputs go to build-fuzz/corpus; the checked-in seeds are only read.
-    # Its progress lines go to a log; a failure shows the log's end.
-    (cd build-fuzz && mkdir -p corpus && ./tests/fuzz/event_decode_fuzz -max_total_time=20 -print_final_stats=1 \
-      corpus "$ROOT/tests/fuzz/corpus" >fuzz.log 2>&1) || { tail -n 60 build-fuzz/fuzz.log; exit 1; }
-    tail -n 8 build-fuzz/fuzz.log
+    cmake --build build-fuzz -j "$JOBS" --target halvo_fuzz_targets
+    while read -r target; do
+      HALVO_FUZZ_NO_BUILD=1 "$ROOT/tools/fuzz-long.sh" "$target" 9
+    done <build-fuzz/fuzz-targets.txt
     # The full build last, so the run ends with CTest's summary. Every package
     # it found must be one the list installs, or a fresh machine fails.
     configure build

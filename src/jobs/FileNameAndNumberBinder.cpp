@@ -20,7 +20,7 @@ QString TFileNameAndNumberBinder::SafeFileName(const QString &announced)
     // Either separator: the server's names may come from any system.
     QString name = announced.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
     for (QChar &c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char(':'))
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c == QLatin1Char(':'))
             c = QLatin1Char('_');
     }
     name = name.left(TLogFile::MaxNameLength);

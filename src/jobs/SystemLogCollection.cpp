@@ -76,10 +76,11 @@ TSystemLogCollection::TStep TSystemLogCollection::Receive(const TDecodedEvent &e
     if (const auto *start = event.As<TGetSystemLogFileStartInd>()) {
         const QString announced = start->FileName.toQString();
         const bool rejected = m_binder.AddFile(std::int32_t(start->FileNumber), announced);
-        // A control character could drive the terminal that shows the line.
+        // A control character could drive the terminal that shows the line;
+        // the server's text is Latin-1, so 0x80-0x9F are controls too (CSI).
         QString name = announced;
         for (QChar &c : name) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
                 c = QLatin1Char('?');
         }
         TStep step = Step(

@@ -85,9 +85,12 @@ protected:
     virtual void ForwardToLayer(LinkMode mode, TByteView bytes);
 
     TCcfpDefaultModeLayer *defaultModeLayer() const { return m_defaultLayer.load(); }
+    // Starts a new link thread: at construction in default mode and when an
+    // escape returns to it. A test of the escape filter alone overrides it to
+    // run without threads.
+    virtual void startDefaultLayer();
 
 private:
-    void startDefaultLayer();
     // Passes the received bytes but the last keep ones to the current layer.
     void forward(std::size_t keep = 0);
     void cancelEscape();

@@ -199,15 +199,15 @@ QString TConnectionConfig::FormatConnectionLine(const TConnectionData &record)
 
 QString TConnectionConfig::ValueOfKey(const QString &key, const QString &line)
 {
-    // A case-insensitive search finds what searching the upper-cased line
-    // would, without index shifts from case mappings that change length.
-    const QString text = line + QLatin1Char(';');
-    const int at = text.indexOf(key, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return {};
-    const int start = at + static_cast<int>(key.size());
-    const int end = text.indexOf(QLatin1Char(';'), start);
-    return text.mid(start, end - start).trimmed();
+    // Only the key an item starts with counts: a name such as "Lab CT=MODEM"
+    // found as the type would change the connection each time it is saved
+    // and read back.
+    for (const QString &item : line.split(QLatin1Char(';'))) {
+        const QString text = item.trimmed();
+        if (text.startsWith(key, Qt::CaseInsensitive))
+            return text.mid(key.size()).trimmed();
+    }
+    return {};
 }
 
 TConnectionData TConnectionConfig::ParseConnectionLine(const QString &line)

@@ -48,6 +48,8 @@ public:
     static QString FormatConnectionLine(const TConnectionData &record);
     // Throws EConnectionConfigError "Unknown Connection" for an unknown type.
     static TConnectionData ParseConnectionLine(const QString &line);
+    // The value of the first item the key starts (case ignored), trimmed;
+    // empty when no item has the key.
     static QString ValueOfKey(const QString &key, const QString &line);
 
 private:

@@ -44,7 +44,9 @@ void TSettingsFile::Load()
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString text = lines[i];
-        if (text.endsWith('\r'))
+        // Every carriage return before the line feed: one kept would read
+        // as the line end after the next save, which would drop it.
+        while (text.endsWith('\r'))
             text.chop(1);
         if (i == lines.size() - 1 && text.isEmpty())
             break; // after the last line end

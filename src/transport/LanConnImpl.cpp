@@ -215,7 +215,11 @@ void TLanConnImpl::resetTelnet()
 
 void TLanConnImpl::readSocket()
 {
-    const QByteArray wire = m_socket->readAll();
+    receiveWire(m_socket->readAll());
+}
+
+void TLanConnImpl::receiveWire(const QByteArray &wire)
+{
     if (wire.isEmpty())
         return;
     telnet_recv(m_telnet.get(), wire.constData(), std::size_t(wire.size()));

@@ -70,6 +70,11 @@ public:
     // On the owner's thread, once per connection.
     StateEvent OnWriteFailed;
 
+protected:
+    // The bytes as they came off the socket: Telnet commands are answered
+    // and removed, the data goes to OnReceive. Tests feed it directly.
+    void receiveWire(const QByteArray &wire);
+
 private:
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *user);
     void handleTelnetEvent(const telnet_event_t &event);

@@ -90,6 +90,9 @@ TEST(FileNameAndNumberBinder, ServerNamesKeepOnlyTheirLastComponent)
         {"..\\..\\boot.ini", "boot.ini"},
         {"C:autoexec.bat", "C_autoexec.bat"},
         {"log\x1b[2J.txt", "log_[2J.txt"},
+        {"log\x9b"
+         "2J\x85.txt",
+         "log_2J_.txt"},
         {"trace\r\n", "trace__"},
         {"..", ""},
         {".", ""},
@@ -139,6 +142,14 @@ TEST_F(SystemLogCollectionTest, MessagesBecomeFilesResponsesAndTexts)
     ASSERT_TRUE(start.Response);
     EXPECT_EQ(start.Response->SubEvent(), 0xA5);
     EXPECT_EQ(DataOf(*start.Response), (Bytes {1, 0, 0, 0, 0, 0, 0, 0, 3}));
+
+    // Controls in the name, 7-bit and 8-bit, never reach the texts.
+    EXPECT_EQ(receive(0xA3,
+                      FileStart(3,
+                                "\x1b[2J\x9b"
+                                "31m\x7f/"))
+                  .Text,
+              QStringLiteral("NAK on log file start (3 - ?[2J?31m?/)"));
 
     // Nothing usable in the name: refused with action 4.
     const auto rejected = receive(0xA3, FileStart(2, ".."));

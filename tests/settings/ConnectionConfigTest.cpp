@@ -59,7 +59,7 @@ struct ParseCase
     int tcpPort;
 };
 
-TEST(ConnectionConfigTest, ParsesLinesByFirstKeyOccurrence)
+TEST(ConnectionConfigTest, ParsesLinesByTheFirstItemOfEachKey)
 {
     const ParseCase cases[] = {
         {"NAME=A; CT=null modem cable;", "A", ConnectionType::NullModemCable, 1, 0},
@@ -69,8 +69,9 @@ TEST(ConnectionConfigTest, ParsesLinesByFirstKeyOccurrence)
         {"name=  Lower ; ct=Telnet; ip=10.1.1.1; port=23", "Lower", ConnectionType::Telnet, 0, 23},
         {"NAME=B; CT=TELNET; IP=10.1.1.1;", "B", ConnectionType::Telnet, 0, 10000},
         {"NAME=B; CT=TELNET; IP=10.1.1.1; PORT=70000;", "B", ConnectionType::Telnet, 0, 10000},
-        // The key is searched anywhere, so COM= inside the name item counts.
-        {"NAME=MyCOM=5; CT=NULL MODEM CABLE; COM=2;", "MyCOM=5", ConnectionType::NullModemCable, 5, 0},
+        // A key counts only where an item starts: COM= inside the name is name.
+        {"NAME=MyCOM=5; CT=NULL MODEM CABLE; COM=2;", "MyCOM=5", ConnectionType::NullModemCable, 2, 0},
+        {"CT=TELNET; PORT=23; IP=10.1.1.1; NAME=Last", "Last", ConnectionType::Telnet, 0, 23},
         {"NAME=Off; CT=OFFLINE; ", "Off", ConnectionType::Offline, 0, 0},
     };
     for (const ParseCase &c : cases) {
@@ -231,6 +232,35 @@ TEST(ConnectionConfigTest, SortKeepsRecordsWhoseNameHoldsAKey)
     ASSERT_EQ(config.ConnectionCount(), 2);
     EXPECT_EQ(config.GetConnection(0).Name, "ACT=X");
     EXPECT_EQ(config.GetConnection(1).Name, "b");
+}
+
+TEST(ConnectionConfigTest, NamesHoldingKeysSurviveSaveAndLoad)
+{
+    // Each name holds another item's key: read by substring, the saved line
+    // came back as another type, port or address.
+    TConnectionData serial;
+    serial.Name = "Desk COM=9";
+    serial.ConnectionType = ConnectionType::NullModemCable;
+    serial.ComPort = 4;
+    TConnectionData offline;
+    offline.Name = "Lab CT=TELNET";
+    offline.ConnectionType = ConnectionType::Offline;
+    const TConnectionData records[] = {Telnet("Lab CT=MODEM", "h", 1), Telnet("aIP=x PORT=5", "10.0.0.1", 23),
+                                       Modem("PHONE_NUMBER=1 NAME=z"), serial, offline};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.cc");
+    TConnectionConfig config;
+    for (const TConnectionData &record : records)
+        config.AddConnection(record);
+    ASSERT_TRUE(config.SaveConnections(path));
+
+    TConnectionConfig reread;
+    ASSERT_TRUE(reread.LoadConnections(path));
+    ASSERT_EQ(reread.ConnectionCount(), int(std::size(records)));
+    for (const TConnectionData &record : records) {
+        SCOPED_TRACE(record.Name.toStdString());
+        EXPECT_TRUE(ConnectionsEqual(reread.GetConnection(reread.IndexOfName(record.Name)), record));
+    }
 }
 
 TEST(ConnectionConfigTest, UniqueNames)

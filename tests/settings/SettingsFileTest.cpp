@@ -139,6 +139,19 @@ TEST_F(SettingsFileTest, WritingKeepsWhatItDoesNotKnow)
               "\n");
 }
 
+TEST_F(SettingsFileTest, SavingAgainChangesNothing)
+{
+    // Lines ending in several carriage returns, the last line without a
+    // line feed.
+    WriteFile(path(), "; note\r\r\r\n[A]\r\nKey=v\r\r\n\\\r\r");
+    ASSERT_TRUE(TSettingsFile(path()).Save());
+    const std::string first = ReadFile(path());
+    EXPECT_EQ(first, "; note\n[A]\nKey=v\n\\\n");
+    ASSERT_TRUE(TSettingsFile(path()).Save());
+    EXPECT_EQ(ReadFile(path()), first);
+    EXPECT_EQ(TSettingsFile(path()).ReadString("a", "key", {}), "v");
+}
+
 TEST_F(SettingsFileTest, FailedSaveLeavesThePreviousFileIntact)
 {
     const std::string previous = "[USER]\nConnection Name=Safe\n";
