@@ -5,12 +5,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -23,13 +24,13 @@ TAnalogueSettingsForm::TAnalogueSettingsForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TAnalogueSettingsForm"));
     setWindowTitle(Tr("Analogue Settings"));
-    auto *grid = new QGridLayout;
-
+    // Three columns of groups, each group as tall as its fields.
+    std::array<QVBoxLayout *, 3> columns {new QVBoxLayout, new QVBoxLayout, new QVBoxLayout};
     int groupIndex = 0;
     const auto group = [&](const char *caption) {
         auto *box = new QGroupBox(Tr(caption), this);
         auto *form = new QFormLayout(box);
-        grid->addWidget(box, groupIndex % 5, groupIndex / 5);
+        columns[std::size_t(groupIndex < 5 ? 0 : groupIndex < 10 ? 1 : 2)]->addWidget(box);
         ++groupIndex;
         return form;
     };
@@ -149,8 +150,13 @@ TAnalogueSettingsForm::TAnalogueSettingsForm(QWidget *parent) : QDialog(parent)
     buttons->setObjectName(QStringLiteral("bbxAnalogueSettings"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *groups = new QHBoxLayout;
+    for (QVBoxLayout *column : columns) {
+        column->addStretch();
+        groups->addLayout(column);
+    }
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(groups);
     layout->addWidget(buttons);
 }
 
