@@ -6,6 +6,7 @@
 #include "data/RfpInfoModel.h"
 #include "data/RfpStatisticModel.h"
 #include "events/RequestError.h"
+#include "events/RfpNumbering.h"
 #include "foundation/Translation.h"
 #include "jobs/AnalogueConfig.h"
 #include "jobs/JobHost.h"
@@ -269,7 +270,7 @@ bool TCliRunner::prepareTableWrite()
         for (std::size_t index = 0; index < file.Rows().size(); ++index) {
             const TTableFile::Row &row = file.Rows()[index];
             const std::optional<int> rfp = WholeNumber(row[TRfpInfoModel::RfpColumn]);
-            if (!rfp || *rfp < 0 || *rfp > 511)
+            if (!rfp || *rfp < 0 || *rfp > RfpNumbering::MaxRfp)
                 return refuse(Tr("%1: not an RFP number.").arg(where(index, Tr("RFP"))));
             std::optional<std::uint8_t> band;
             std::optional<std::uint8_t> slot;
