@@ -3,6 +3,8 @@
 #include "app/MonitorPlacement.h"
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
+#include "pages/AnalogueSettingsPage.h"
+#include "pages/BaseStationsPage.h"
 #include "pages/EmailReportPage.h"
 #include "pages/FlashLoadForm.h"
 #include "pages/MsfDemoPage.h"
@@ -187,6 +189,10 @@ void TMainForm::CreatePages()
     AddPage(tsSystemConfiguration);
     tsRegistrationUsers = new TUsersPage(*this, PageControl);
     AddPage(tsRegistrationUsers);
+    tsBaseStations = new TBaseStationsPage(*this, PageControl);
+    AddPage(tsBaseStations);
+    tsAnalogueSettings = new TAnalogueSettingsPage(*this, PageControl);
+    AddPage(tsAnalogueSettings);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
     tsTrace->AddTraceLevelActions(m_debugMenu->addMenu(Tr("Trace Levels")));

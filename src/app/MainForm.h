@@ -32,6 +32,8 @@ class TFlashLoadForm;
 class TMainStatusBar;
 class TNduMonitorForm;
 class TPage;
+class TAnalogueSettingsPage;
+class TBaseStationsPage;
 class TEmailReportPage;
 class TMsfDemoPage;
 class TPhonebookConfigurationPage;
@@ -232,6 +234,8 @@ private:
     TSipConfigurationPage *tsSip = nullptr;
     TUsersPage *tsRegistrationUsers = nullptr;
     TMsfDemoPage *tsMsf = nullptr;
+    TBaseStationsPage *tsBaseStations = nullptr;
+    TAnalogueSettingsPage *tsAnalogueSettings = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // File menu: collecting the server's log files.

@@ -139,6 +139,11 @@ void TMainForm::ProcessJobNotification(int number, int code, int value)
     case JobNotification::WM_FLASH_LOADER:
         // The "Load Flash" dialog follows its own transfer.
         break;
+    case JobNotification::WM_RFP_CONFIG:
+    case JobNotification::WM_RFP_WRITE_CONFIG:
+    case JobNotification::WM_ANALOGUE_CONFIG:
+        // The Base Stations and Analogue Settings pages follow their jobs.
+        break;
     default:
         qCInfo(lcMainForm) << "no window handles job notification" << Qt::hex << number;
         break;

@@ -98,7 +98,11 @@ QString CliHelpText()
         "  users [--csv] [--sort COLUMN] [--descending]\n"
         "                                          read every user and print them as the\n"
         "                                          Users grid shows them (COLUMN 0 to 18)\n"
-        "  rfps [--csv]                            read the configuration of every RFP\n"
+        "  rfps [--csv] [--write FILE]             read the configuration of every RFP, or write\n"
+        "                                          the region and time slot of the RFPs of FILE\n"
+        "                                          (the table as rfps printed it)\n"
+        "  analogue [--csv] [--write FILE]         read the analogue settings of every IWU card,\n"
+        "                                          or write those of FILE (as analogue printed it)\n"
         "  stats rfp|pp [--range A-B] [--connected] [--csv]\n"
         "                                          read the RFP statistics (RFP numbers 0 to\n"
         "                                          511; --connected: RFPs whose link is up)\n"
@@ -216,6 +220,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
                 return Fail(Tr("--duration needs a positive number of seconds."));
         } else if (arg == "--csv") {
             o.Csv = true;
+        } else if (arg == "--write") {
+            if (!value(&o.WriteFile) || o.WriteFile.isEmpty())
+                return Fail(Tr("--write needs a FILE."));
         } else if (arg == "--connected") {
             o.OnlyConnected = true;
         } else if (arg == "--range") {
@@ -263,6 +270,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         o.Cmd = TCliOptions::Command::Users;
     } else if (command == "rfps") {
         o.Cmd = TCliOptions::Command::Rfps;
+    } else if (command == "analogue") {
+        o.Cmd = TCliOptions::Command::Analogue;
     } else if (command == "stats") {
         o.Cmd = TCliOptions::Command::Stats;
         const QString kind = positional.isEmpty() ? QString() : positional.takeFirst();
@@ -305,11 +314,17 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
     if (o.MonitorSeconds > 0 && o.Cmd != TCliOptions::Command::Monitor)
         return Fail(Tr("--duration belongs to monitor."));
     const bool listing = o.Cmd == TCliOptions::Command::Users || o.Cmd == TCliOptions::Command::Rfps
-        || o.Cmd == TCliOptions::Command::Stats;
+        || o.Cmd == TCliOptions::Command::Stats || o.Cmd == TCliOptions::Command::Analogue;
     if (listing && o.Csv && o.Json)
         return Fail(Tr("Choose one of --csv and --json."));
     if (o.Csv && !listing)
-        return Fail(Tr("--csv belongs to users, rfps and stats."));
+        return Fail(Tr("--csv belongs to users, rfps, analogue and stats."));
+    if (!o.WriteFile.isEmpty() && o.Cmd != TCliOptions::Command::Rfps
+        && o.Cmd != TCliOptions::Command::Analogue)
+        return Fail(Tr("--write belongs to rfps and analogue."));
+    // A write prints a summary, not the table.
+    if (!o.WriteFile.isEmpty() && o.Csv)
+        return Fail(Tr("--csv lists a table; --write writes one."));
     if ((sortGiven || o.Descending) && o.Cmd != TCliOptions::Command::Users)
         return Fail(Tr("--sort and --descending belong to users."));
     if ((rangeGiven || o.OnlyConnected) && o.Cmd != TCliOptions::Command::Stats)

@@ -10,7 +10,19 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash, Rfps, Stats };
+    enum class Command {
+        DateTime,
+        Request,
+        Monitor,
+        Users,
+        Backup,
+        Restore,
+        Logs,
+        Flash,
+        Rfps,
+        Stats,
+        Analogue
+    };
     enum class Statistic { Rfp, Pp };
 
     // One of these three chooses the server.
@@ -48,6 +60,9 @@ struct TCliOptions
     int RangeFirst = 0;
     int RangeLast = 0;
     bool OnlyConnected = false;
+    // rfps --write FILE, analogue --write FILE: the table as printed, to
+    // write back instead of reading.
+    QString WriteFile;
     // backup FILE, restore FILE, logs FOLDER
     QString TransferPath;
 

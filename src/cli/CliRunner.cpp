@@ -4,6 +4,7 @@
 #include "data/PpStatisticData.h"
 #include "data/RegistrationData.h"
 #include "data/RegistrationModel.h"
+#include "data/RfpInfo.h"
 #include "data/RfpStatisticData.h"
 #include "foundation/Translation.h"
 #include "jobs/JobHost.h"
@@ -128,6 +129,8 @@ void TCliRunner::Start()
     if (m_options.IsTransfer() && !prepareTransfer())
         return;
     if (m_options.Cmd == TCliOptions::Command::Flash && !prepareFlash())
+        return;
+    if (!m_options.WriteFile.isEmpty() && !prepareTableWrite())
         return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
@@ -420,7 +423,13 @@ void TCliRunner::runCommand()
         startUserRead();
         return;
     case TCliOptions::Command::Rfps:
-        startRfpRead();
+        if (m_rfpsToWrite)
+            startRfpWrite();
+        else
+            startRfpRead();
+        return;
+    case TCliOptions::Command::Analogue:
+        startAnalogueRead();
         return;
     case TCliOptions::Command::Stats:
         startStatisticRead();

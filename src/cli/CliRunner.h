@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 #include "PasswordSource.h"
 #include "ProgressReporter.h"
+#include "data/AnalogueSettings.h"
 #include "jobs/FirmwareImage.h"
 #include "jobs/FlashLoader.h"
 #include "jobs/UserDataBackup.h"
@@ -15,6 +16,7 @@
 
 class QAbstractItemModel;
 class TPpStatisticData;
+class TRfpInfo;
 class TRegistrationData;
 class TRfpStatisticData;
 class TSystemLogCollection;
@@ -59,10 +61,17 @@ private:
     void requestAnswered(const TDecodedEvent &event, const QByteArray &ndu);
     void startUserRead();
     void userReadFinished(const TJobResult &result, int serverUsers);
-    // rfps and stats (CliTables.cpp).
+    // rfps, analogue and stats (CliTables.cpp).
     void startRfpRead();
     void startStatisticRead();
-    void printTable(const QAbstractItemModel &model);
+    // groupOf names the group header over a column, for unique JSON keys.
+    void printTable(const QAbstractItemModel &model, QString (*groupOf)(int) = nullptr);
+    // rfps --write, analogue --write: the file read before connecting;
+    // false after finishing the run.
+    bool prepareTableWrite();
+    void startRfpWrite();
+    void startAnalogueRead();
+    void startAnalogueWrite(const TAnalogueSettings &read);
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);
@@ -99,6 +108,20 @@ private:
     // stats: the same for the statistics tables.
     std::unique_ptr<TRfpStatisticData> m_rfpStatistics;
     std::unique_ptr<TPpStatisticData> m_ppStatistics;
+    // rfps --write: the RFPs of the file.
+    std::unique_ptr<TRfpInfo> m_rfpsToWrite;
+    // analogue --write: each row of the file, the values it gives by column.
+    struct TAnalogueRow
+    {
+        int Shelf = 0;
+        int Card = 0;
+        std::vector<std::pair<int, int>> Values;
+    };
+    std::vector<TAnalogueRow> m_analogueRows;
+    // The write after the read has started; rows naming positions without
+    // a card.
+    bool m_analogueWriting = false;
+    QStringList m_analogueWithoutCard;
     // Ends on a lost line rather than reconnecting.
     TConnectionController m_controller;
     TServerSession &m_session;

@@ -48,10 +48,13 @@ QVariant TRfpInfoModel::data(const QModelIndex &index, int role) const
             return TRfpInfoDetails::ShelfOf(details.RfpNumber);
         case CardColumn:
             return TRfpInfoDetails::SlotOf(details.RfpNumber);
+        // A value that could not be read has no code to show.
         case RegionColumn:
-            return int(details.FreqBand);
+            return details.FreqBandStatus == TRfpInfoDetails::StatusValid ? QVariant(int(details.FreqBand))
+                                                                          : QVariant();
         case TimeSlotColumn:
-            return int(details.TimeSlot);
+            return details.TimeSlotStatus == TRfpInfoDetails::StatusValid ? QVariant(int(details.TimeSlot))
+                                                                          : QVariant();
         case LinkColumn:
             return {};
         case CableDelayColumn:

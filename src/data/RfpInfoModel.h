@@ -37,7 +37,8 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
-    // Display: the grid's texts; UserRole: the raw number or code.
+    // Display: the grid's texts; UserRole: the raw number or code, null
+    // for a region or time slot that could not be read.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

@@ -60,6 +60,14 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     EXPECT_EQ(r.Options.FlashFile, "cpu.bin");
     EXPECT_TRUE(r.Options.Burn);
     EXPECT_TRUE(r.Options.AssumeYes);
+    r = Parse({"--telnet", "h", "--json", "analogue", "--write", "cards.json"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Analogue);
+    EXPECT_EQ(r.Options.WriteFile, "cards.json");
+    r = Parse({"--telnet", "h", "rfps", "--write", "rfps.txt"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Rfps);
+    EXPECT_EQ(r.Options.WriteFile, "rfps.txt");
 }
 
 TEST(CliOptions, RefusesBadInputWithOneLine)

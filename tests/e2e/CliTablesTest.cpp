@@ -1,5 +1,7 @@
-// halvo-cli rfps and stats against halvo-sim: the RFP configuration and the
-// RFP and PP statistics as tables, and the arguments refused before connecting.
+// halvo-cli rfps, analogue and stats against halvo-sim: the RFP configuration,
+// the analogue settings and the RFP and PP statistics as tables, the first two
+// written back from what reading printed, and the arguments refused before
+// connecting.
 
 #include "EventLoopTest.h"
 #include "SimProcess.h"
@@ -155,6 +157,10 @@ TEST_F(CliTablesTest, BadArgumentsAreRefusedBeforeConnecting)
         {"rfps", "--range", "1-2"},
         {"--csv", "--json", "rfps"},
         {"--csv", "datetime"},
+        {"stats", "rfp", "--write", "x"},
+        {"datetime", "--write", "x"},
+        {"rfps", "--write"},
+        {"--csv", "analogue", "--write", "x"},
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(qPrintable(arguments.join(' ')));
@@ -162,6 +168,196 @@ TEST_F(CliTablesTest, BadArgumentsAreRefusedBeforeConnecting)
         EXPECT_EQ(run.exitCode, BadInput) << qPrintable(run.err);
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+QJsonArray JsonOf(const CliRun &run)
+{
+    return QJsonDocument::fromJson(run.out.toUtf8()).array();
+}
+
+QJsonObject RfpOf(const QJsonArray &rfps, int number)
+{
+    for (const QJsonValue &rfp : rfps)
+        if (rfp.toObject()["RFP"].toInt() == number)
+            return rfp.toObject();
+    return {};
+}
+
+// The line of a text or CSV table whose first cell is the key.
+qsizetype LineOf(const QStringList &lines, const QString &key, QChar separator)
+{
+    for (qsizetype index = 1; index < lines.size(); ++index)
+        if (lines[index].section(separator, 0, 0).trimmed() == key)
+            return index;
+    return -1;
+}
+
+TEST_F(CliTablesTest, RfpsWrittenBackFromWhatEachFormatPrinted)
+{
+    const QStringList server = startSim(false, {});
+    ASSERT_FALSE(server.isEmpty());
+    struct Case
+    {
+        const char *format;
+        const char *region;
+        int code;
+    };
+    const Case cases[] = {{"--json", "USA", 4}, {"--csv", "Taiwan", 3}, {"--quiet", "South America", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        const CliRun read = runCli(server + QStringList {c.format, "rfps"});
+        ASSERT_EQ(read.exitCode, Success) << qPrintable(read.err);
+        QString content = read.out;
+        if (QString(c.format) == "--json") {
+            QJsonArray rows = JsonOf(read);
+            for (qsizetype index = 0; index < rows.size(); ++index) {
+                QJsonObject row = rows[index].toObject();
+                if (row["RFP"].toInt() == 3)
+                    row["Region"] = c.code;
+                rows[index] = row;
+            }
+            content = QString::fromUtf8(QJsonDocument(rows).toJson());
+        } else {
+            const bool csv = QString(c.format) == "--csv";
+            QStringList lines = content.split('\n');
+            const qsizetype line = LineOf(lines, "3", csv ? ',' : ' ');
+            ASSERT_GT(line, 0);
+            if (csv) {
+                QStringList cells = lines[line].split(',');
+                cells[3] = c.region;
+                lines[line] = cells.join(',');
+            } else {
+                // The cell keeps its column: the header line places it.
+                const qsizetype start = lines[0].indexOf("Region");
+                const qsizetype width = lines[0].indexOf("Time slot") - start;
+                lines[line].replace(start, width, QString(c.region).leftJustified(width));
+            }
+            content = lines.join('\n');
+        }
+        const QString file = writeFile("rfps.txt", content.toUtf8());
+        const CliRun write = runCli(server + QStringList {"--json", "rfps", "--write", file});
+        ASSERT_EQ(write.exitCode, Success) << qPrintable(write.err);
+        const QJsonObject summary = QJsonDocument::fromJson(write.out.toUtf8()).object();
+        // RFPs 14 and 15 could not be read: never written as a guess.
+        EXPECT_EQ(summary["written"].toInt(), 14);
+        EXPECT_EQ(summary["skipped"].toInt(), 2);
+        EXPECT_TRUE(summary["refused"].toArray().isEmpty());
+
+        const CliRun again = runCli(server + QStringList {"--json", "rfps"});
+        ASSERT_EQ(again.exitCode, Success) << qPrintable(again.err);
+        const QJsonArray rfps = JsonOf(again);
+        EXPECT_EQ(RfpOf(rfps, 3)["Region"].toInt(), c.code);
+        EXPECT_EQ(RfpOf(rfps, 4)["Region"].toInt(), 0);
+        // A band that could not be read has no code.
+        EXPECT_TRUE(RfpOf(rfps, 14)["Region"].isNull());
+    }
+}
+
+TEST_F(CliTablesTest, RfpRefusedByTheServerIsNamedAndEndsWithCode6)
+{
+    const QStringList server = startSim(false, {});
+    ASSERT_FALSE(server.isEmpty());
+    const QString file = writeFile("refused.json", R"([{"RFP": 2, "Region": 2, "Time slot in air": 1},
+                                                        {"RFP": 14, "Region": 0, "Time slot in air": null}])");
+    const CliRun run = runCli(server + QStringList {"--json", "rfps", "--write", file});
+    EXPECT_EQ(run.exitCode, 6) << qPrintable(run.err);
+    const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(summary["written"].toInt(), 1);
+    EXPECT_EQ(summary["refused"].toArray(), QJsonArray {14});
+    EXPECT_TRUE(run.err.contains("halvo-cli: RFP 14: frequency band: Error: Operation not allowed"))
+        << qPrintable(run.err);
+    EXPECT_TRUE(Lines(run.err).last().startsWith("halvo-cli: RFP Write Config Error")) << qPrintable(run.err);
+
+    const QJsonObject two = RfpOf(JsonOf(runCli(server + QStringList {"--json", "rfps"})), 2);
+    EXPECT_EQ(two["Region"].toInt(), 2);
+    EXPECT_EQ(two["Time slot in air"].toInt(), 1);
+}
+
+TEST_F(CliTablesTest, AnalogueSettingsReadWrittenBackAndReadAgain)
+{
+    const QStringList server = startSim(false, {});
+    ASSERT_FALSE(server.isEmpty());
+    const CliRun read = runCli(server + QStringList {"--csv", "analogue"});
+    ASSERT_EQ(read.exitCode, Success) << qPrintable(read.err);
+    QStringList lines = Lines(read.out);
+    // The simulator's IWU cards: shelf 1, cards 2 and 3.
+    ASSERT_EQ(lines.size(), 3) << qPrintable(read.out);
+    EXPECT_TRUE(lines[0].startsWith("Shelf,Slot/Card number,Max frequency,"));
+    EXPECT_TRUE(lines[2].startsWith("1,3,30 Hz,20 Hz,2,Bell core,")) << qPrintable(lines[2]);
+    QStringList cells = lines[2].split(',');
+    ASSERT_EQ(cells.size(), 32);
+    cells[2] = "45 Hz";
+    cells[31] = "-5 dB";
+    lines[2] = cells.join(',');
+    CliRun write = runCli(
+        server + QStringList {"analogue", "--write", writeFile("cards.csv", lines.join("\r\n").toUtf8())});
+    ASSERT_EQ(write.exitCode, Success) << qPrintable(write.err);
+    EXPECT_EQ(write.out.trimmed(), "Analogue settings written to 2 cards.");
+
+    const QJsonArray cards = JsonOf(runCli(server + QStringList {"--json", "analogue"}));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].toObject()["Ringer: Max frequency"].toInt(), 30);
+    EXPECT_EQ(cards[1].toObject()["Ringer: Max frequency"].toInt(), 45);
+    EXPECT_EQ(cards[1].toObject()["IWU Gain: Rx"].toInt(), -5);
+    EXPECT_EQ(cards[1].toObject()["IWU Gain: Tx"].toInt(), 0);
+
+    // JSON back, with a row for a position that holds no card: the cards
+    // are written, the row is named and the run ends with code 6.
+    QJsonArray rows = cards;
+    QJsonObject absent = cards[0].toObject();
+    absent["Slot/Card number"] = 5;
+    rows.append(absent);
+    QJsonObject two = rows[0].toObject();
+    two["CPT: Detect tolerance"] = 60;
+    rows[0] = two;
+    write = runCli(server
+                   + QStringList {"--json", "analogue", "--write",
+                                  writeFile("cards.json", QJsonDocument(rows).toJson())});
+    EXPECT_EQ(write.exitCode, 6) << qPrintable(write.err);
+    EXPECT_EQ(QJsonDocument::fromJson(write.out.toUtf8()).object()["cards"].toInt(), 2);
+    EXPECT_TRUE(write.err.contains("shelf 1 card 5")) << qPrintable(write.err);
+    EXPECT_EQ(JsonOf(runCli(server + QStringList {"--json", "analogue"}))[0]
+                  .toObject()["CPT: Detect tolerance"]
+                  .toInt(),
+              60);
+}
+
+TEST_F(CliTablesTest, FilesThatAreNoTableAreRefusedBeforeConnecting)
+{
+    const QStringList server {"--telnet", "127.0.0.1:1"};
+    const QString header
+        = "Shelf,Slot/Card number,Max frequency,Min frequency,Number of periods,Clip type,Timeout,"
+          "Seizure,Mark,Tone on time,Tone pause time,Level offset,Recall loop break time,Ring "
+          "timeout,Dial tone detect timeout,Number of busy tone periods,Tx,Rx,Line Echo "
+          "Canceller,State,Mode,Busy low frequency,Busy high frequency,Busy tone on time,Busy "
+          "tone pause time,Dial low frequency,Dial high frequency,Dial tone on time,Dial tone "
+          "pause time,Detect tolerance,Tx,Rx\r\n";
+    const QString cells = QStringLiteral(",").repeated(29);
+    struct Case
+    {
+        const char *command;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"rfps", "no table here"},
+        {"rfps", "[]"},
+        {"rfps", R"([{"RFP": 3, "Region": "Mars"}])"},
+        {"rfps", R"([{"RFP": 600, "Region": 0}])"},
+        {"rfps", R"([{"RFP": 3, "Region": 7}])"},
+        {"analogue", (header + "1,2,45 parsecs" + cells + "\r\n").toUtf8()},
+        {"analogue", (header + "9,2,45 Hz" + cells + "\r\n").toUtf8()},
+        {"analogue", (header + "1,2,70000 Hz" + cells + "\r\n").toUtf8()},
+        {"analogue", (header + "1,2\r\n").toUtf8()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content.left(60).constData());
+        const CliRun run
+            = runCli(server + QStringList {c.command, "--write", writeFile("bad.txt", c.content)});
+        EXPECT_EQ(run.exitCode, BadInput) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.startsWith("halvo-cli: ")) << qPrintable(run.err);
+    }
+    const CliRun missing = runCli(server + QStringList {"rfps", "--write", m_dir.filePath("none.json")});
+    EXPECT_EQ(missing.exitCode, BadInput);
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "events/EventMessagesGateway.h"
 #include "events/GainSettingEventGateway.h"
 #include "events/UserDataEventGateway.h"
+#include "jobs/AnalogueConfig.h"
+#include "jobs/RfpConfig.h"
+#include "pages/AnalogueSettingsPage.h"
+#include "pages/BaseStationsPage.h"
 #include "pages/CallConfigurationForm.h"
 #include "pages/EmailReportPage.h"
 #include "pages/IpConfigForm.h"
@@ -18,6 +22,7 @@
 #include "pages/TracePage.h"
 #include "pages/UsersPage.h"
 #include "pages/VoiceEncryptionForm.h"
+#include "widgets/AnalogueSettingsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,5 +157,43 @@ int main(int argc, char *argv[])
     TCallConfigurationForm calls(host);
     calls.Read();
     saved &= Save(calls, folder, "dialog-call-configuration");
+
+    // The two configuration pages as their read jobs leave them.
+    TJobResult read;
+    read.Succeeded = true;
+    TRfpConfigOutcome rfps;
+    for (const InstallationModel::Rfp &rfp : std::as_const(host.model.rfps)) {
+        TRfpInfoDetails details;
+        details.RfpNumber = rfp.number;
+        details.Pcs = rfp.pcs.toStdString();
+        details.PartNumber = rfp.partNumber.toStdString();
+        details.CableDelay = rfp.cableDelay;
+        details.FreqBand = rfp.band;
+        details.TimeSlot = rfp.timeslot;
+        details.FreqBandStatus = details.TimeSlotStatus = rfp.status;
+        details.Error = rfp.status != 0;
+        rfps.List.Add(details);
+    }
+    TBaseStationsPage bases(host);
+    bases.resize(900, 520);
+    bases.ReadFinished(read, rfps);
+    saved &= Save(bases, folder, "page-base-stations");
+
+    TAnalogueOutcome cards;
+    for (int shelf = 1; shelf <= TAnalogueSettings::Shelves; ++shelf) {
+        for (int card = 1; card <= TAnalogueSettings::Cards; ++card) {
+            const QByteArray record = host.iwuCards.abRecord(shelf, card);
+            TAnalogueSettings::Card &values = cards.Settings.at(shelf, card);
+            std::copy(record.begin(), record.end(), values.Settings.Bytes.begin());
+            values.Gain = {std::uint8_t(shelf), std::uint8_t(card), 0, -2, 1};
+        }
+    }
+    TAnalogueSettingsPage analogue(host);
+    analogue.resize(1100, 520);
+    analogue.JobFinished(read, cards);
+    saved &= Save(analogue, folder, "page-analogue-settings");
+    analogue.CellClicked(Qt::LeftButton, TAnalogueSettingsModel::RingerMaxFrequencyColumn,
+                         TAnalogueSettingsModel::HeaderRows + TAnalogueSettingsModel::RowOf(1, 2));
+    saved &= Save(*analogue.Form(), folder, "dialog-analogue-settings");
     return saved ? 0 : 1;
 }

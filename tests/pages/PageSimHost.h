@@ -3,7 +3,9 @@
 #include "GainSettingHandlers.h"
 #include "InstallationInfoHandlers.h"
 #include "InstallationModel.h"
+#include "IwuCardHandlers.h"
 #include "MsfHandlers.h"
+#include "RfpManagementHandlers.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
 #include "SystemOptionsHandlers.h"
@@ -37,6 +39,8 @@ public:
         m_sipSettings.registerOn(server);
         m_userData.registerOn(server);
         m_gainSettings.registerOn(server);
+        m_rfpManagement.registerOn(server);
+        iwuCards.registerOn(server);
         trace.registerOn(server);
         msf.registerOn(server);
         QObject::connect(
@@ -91,6 +95,8 @@ public:
     MsfHandlers msf {server, model};
     // The trace level, filters and texts.
     TraceHandlers trace {server, model};
+    // The analogue settings of the IWU cards (abRecord: what a read answers).
+    IwuCardHandlers iwuCards {server, model};
     // While set, requests are recorded but the simulator hears nothing.
     bool muted = false;
     QByteArrayList sent;
@@ -109,4 +115,5 @@ private:
     SipSettingsHandlers m_sipSettings {server, model};
     UserDataHandlers m_userData {server, model};
     GainSettingHandlers m_gainSettings {server, model};
+    RfpManagementHandlers m_rfpManagement {server, model};
 };
