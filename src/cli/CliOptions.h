@@ -10,7 +10,19 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash, Rfps, Stats };
+    enum class Command {
+        DateTime,
+        Request,
+        Monitor,
+        Users,
+        Backup,
+        Restore,
+        Logs,
+        Flash,
+        Rfps,
+        Stats,
+        Report
+    };
     enum class Statistic { Rfp, Pp };
 
     // One of these three chooses the server.
@@ -50,6 +62,11 @@ struct TCliOptions
     bool OnlyConnected = false;
     // backup FILE, restore FILE, logs FOLDER
     QString TransferPath;
+    // report FILE [--with-pps A-B]: the users of PPIDs A to B too (1 to
+    // 4095); ReportFirstPpid 0 reads none.
+    QString ReportFile;
+    int ReportFirstPpid = 0;
+    int ReportLastPpid = 0;
 
     bool IsTransfer() const
     {

@@ -63,6 +63,9 @@ private:
     void startRfpRead();
     void startStatisticRead();
     void printTable(const QAbstractItemModel &model);
+    // report (CliReport.cpp): the file can be written, before connecting.
+    bool prepareReport();
+    void startReport();
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);
