@@ -105,6 +105,9 @@ void TSystemConfig::SetReportFormat(const TBuildInfo &build, const QLocale &loca
 
 void TSystemConfig::read(std::uint32_t flags, const std::function<void()> &body)
 {
+    // A cancelled job hurries to its end.
+    if (IsCancelled())
+        return;
     ReportProgress(TSystemConfigProgress {++m_read, m_reads});
     if (RunSequence(body))
         m_snapshot.SetRead(flags);

@@ -508,3 +508,33 @@ TEST_F(SystemConfigTest, AReportThatCannotBeWrittenEndsWithCodeOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SystemConfigTest, ACancelledReadWritesNoReport)
+{
+    // A previous report stays as it was.
+    {
+        QFile previous(reportPath());
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("previous\r\n");
+    }
+    silentServer = true;
+    auto read = job(0, 0);
+    read->setConfirmTimeout(60000);
+    host->Start(std::move(read));
+    ASSERT_TRUE(waitFor([this] { return link.sentCount() >= 1; }));
+    host->Cancel(TJobKind::SystemConfig);
+    ASSERT_TRUE(waitFor([this] { return finished; }, 30000));
+    ASSERT_TRUE(waitForJobsToEnd());
+    EXPECT_EQ(notifications, (std::vector<Notification> {{WM_SYSTEM_CONFIG_DONE, Failure, 0}}));
+    EXPECT_FALSE(result.Succeeded);
+    EXPECT_FALSE(outcome.Written);
+    // Nothing more goes out once cancelled.
+    EXPECT_EQ(sent(), (std::vector<std::string> {"subscr"}));
+    QFile previous(reportPath());
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), "previous\r\n");
+}
+
+} // namespace
