@@ -3,6 +3,7 @@
 #include "data/SystemConfigReport.h"
 #include "events/EventMessagesGateway.h"
 #include "events/MessageFamily.h"
+#include "foundation/Translation.h"
 #include "jobs/JobNotification.h"
 #include "jobs/StatisticConversion.h"
 
@@ -190,7 +191,7 @@ int TSystemConfig::Execute()
     QString error;
     outcome.Written = report.Save(s.ReportFileName, &error);
     if (!outcome.Written) {
-        outcome.Error = QStringLiteral("Could not write %1: %2").arg(s.ReportFileName, error);
+        outcome.Error = Tr("Could not write %1: %2").arg(s.ReportFileName, error);
         SetOutcome(outcome);
         throw EJobStepFailed(outcome.Error.toStdString());
     }
