@@ -572,6 +572,31 @@ bool InstallationModel::load(const QString &path, QString *error)
         }
     }
 
+    // Per shelf: temperature in thousandths of a degree, then the four
+    // supplies on or off.
+    for (int i = 0; i < shelfCount; ++i) {
+        const QString key = QStringLiteral("environment/shelf%1").arg(i + 1);
+        if (!file.contains(key))
+            continue;
+        const QStringList parts = file.value(key).toStringList();
+        bool ok = false;
+        const int temperature = parts.value(0).trimmed().toInt(&ok);
+        ok = ok && parts.size() == 5;
+        auto &shelf = shelves[std::size_t(i)];
+        for (int supply = 0; ok && supply < 4; ++supply) {
+            const QString state = parts[supply + 1].trimmed();
+            ok = state == QLatin1String("on") || state == QLatin1String("off");
+            shelf.powerOn[std::size_t(supply)] = state == QLatin1String("on");
+        }
+        if (!ok) {
+            *error = QStringLiteral("%1 must be a temperature in thousandths of a degree and four supplies "
+                                    "on or off")
+                         .arg(key);
+            return false;
+        }
+        shelf.temperature = temperature;
+    }
+
     file.beginGroup("analogue");
     for (int i = 0; i < AbFieldCount; ++i) {
         const int value = file.value(AbFieldNames[std::size_t(i)], abDefaults[std::size_t(i)]).toInt();

@@ -115,6 +115,9 @@ QString CliHelpText()
         "  flash FILE.bin [--burn] [--yes]         load a firmware image into the server's flash\n"
         "                                          buffer; --burn then burns it (the server\n"
         "                                          restarts) after asking, or at once with --yes\n"
+        "  report FILE.txt [--with-pps A-B]        read the system configuration and statistics\n"
+        "                                          and write the configuration report; with\n"
+        "                                          --with-pps also the users of PPIDs A to B\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
@@ -136,6 +139,7 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
     int connectionChoices = 0;
     bool sortGiven = false;
     bool rangeGiven = false;
+    bool ppsGiven = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         const auto value = [&](QString *out) {
@@ -229,6 +233,12 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
             if (!value(&text) || !ParseRange(text, &o.RangeFirst, &o.RangeLast))
                 return Fail(Tr("--range needs FIRST-LAST, both numbers, FIRST not above LAST."));
             rangeGiven = true;
+        } else if (arg == "--with-pps") {
+            if (!value(&text) || !ParseRange(text, &o.ReportFirstPpid, &o.ReportLastPpid)
+                || o.ReportFirstPpid < 1 || o.ReportLastPpid > MaxPpid)
+                return Fail(Tr("--with-pps needs FIRST-LAST, PPIDs from 1 to %1, FIRST not above LAST.")
+                                .arg(MaxPpid));
+            ppsGiven = true;
         } else if (arg == "--descending") {
             o.Descending = true;
         } else if (arg == "--sort") {
@@ -299,6 +309,11 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         if (positional.isEmpty() || positional.first().isEmpty())
             return Fail(command == "logs" ? Tr("logs needs a FOLDER.") : Tr("%1 needs a FILE.").arg(command));
         o.TransferPath = positional.takeFirst();
+    } else if (command == "report") {
+        o.Cmd = TCliOptions::Command::Report;
+        if (positional.isEmpty() || positional.first().isEmpty())
+            return Fail(Tr("report needs a FILE."));
+        o.ReportFile = positional.takeFirst();
     } else if (command == "flash") {
         o.Cmd = TCliOptions::Command::Flash;
         if (positional.isEmpty())
@@ -329,6 +344,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--sort and --descending belong to users."));
     if ((rangeGiven || o.OnlyConnected) && o.Cmd != TCliOptions::Command::Stats)
         return Fail(Tr("--range and --connected belong to stats."));
+    if (ppsGiven && o.Cmd != TCliOptions::Command::Report)
+        return Fail(Tr("--with-pps belongs to report."));
     if (o.Burn && o.Cmd != TCliOptions::Command::Flash)
         return Fail(Tr("--burn belongs to flash."));
     if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore && o.Cmd != TCliOptions::Command::Flash)

@@ -21,7 +21,8 @@ struct TCliOptions
         Flash,
         Rfps,
         Stats,
-        Analogue
+        Analogue,
+        Report
     };
     enum class Statistic { Rfp, Pp };
 
@@ -65,6 +66,11 @@ struct TCliOptions
     QString WriteFile;
     // backup FILE, restore FILE, logs FOLDER
     QString TransferPath;
+    // report FILE [--with-pps A-B]: the users of PPIDs A to B too (1 to
+    // 4095); ReportFirstPpid 0 reads none.
+    QString ReportFile;
+    int ReportFirstPpid = 0;
+    int ReportLastPpid = 0;
 
     bool IsTransfer() const
     {

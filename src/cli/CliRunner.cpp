@@ -132,6 +132,8 @@ void TCliRunner::Start()
         return;
     if (!m_options.WriteFile.isEmpty() && !prepareTableWrite())
         return;
+    if (m_options.Cmd == TCliOptions::Command::Report && !prepareReport())
+        return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
     // the login happens while it runs.
@@ -397,8 +399,8 @@ void TCliRunner::onTestEnded(int status)
         m_progress.Phase(Tr("Monitoring; interrupt to end."));
         break;
     case Stage::Command:
-        // A backup or restore job bounds its own waits.
-        if (m_options.IsTransfer() && !m_logs)
+        // A backup, restore or report job bounds its own waits.
+        if ((m_options.IsTransfer() && !m_logs) || m_options.Cmd == TCliOptions::Command::Report)
             m_timeout.stop();
         if (std::exchange(m_resendAfterLogin, false)) {
             sendCommand();
@@ -433,6 +435,9 @@ void TCliRunner::runCommand()
         return;
     case TCliOptions::Command::Stats:
         startStatisticRead();
+        return;
+    case TCliOptions::Command::Report:
+        startReport();
         return;
     case TCliOptions::Command::DateTime:
         m_awaitEvent = SystemOptionsEvent;

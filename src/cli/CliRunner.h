@@ -72,6 +72,9 @@ private:
     void startRfpWrite();
     void startAnalogueRead();
     void startAnalogueWrite(const TAnalogueSettings &read);
+    // report (CliReport.cpp): the file can be written, before connecting.
+    bool prepareReport();
+    void startReport();
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);

@@ -68,6 +68,17 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
     EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Rfps);
     EXPECT_EQ(r.Options.WriteFile, "rfps.txt");
+
+    r = Parse({"--telnet", "h", "report", "site.txt", "--with-pps", "3-4095"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::Report);
+    EXPECT_EQ(r.Options.ReportFile, "site.txt");
+    EXPECT_EQ(r.Options.ReportFirstPpid, 3);
+    EXPECT_EQ(r.Options.ReportLastPpid, 4095);
+    // Without --with-pps no user is read.
+    r = Parse({"--telnet", "h", "report", "site.txt"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.ReportFirstPpid, 0);
 }
 
 TEST(CliOptions, RefusesBadInputWithOneLine)
@@ -106,6 +117,11 @@ TEST(CliOptions, RefusesBadInputWithOneLine)
         {"--telnet", "h", "flash", "a.bin", "b.bin"},
         {"--telnet", "h", "datetime", "--burn"},
         {"--telnet", "h", "flash", "a.bin", "--yes"},
+        {"--telnet", "h", "report"},
+        {"--telnet", "h", "report", "a.txt", "--with-pps", "0-5"},
+        {"--telnet", "h", "report", "a.txt", "--with-pps", "5-4"},
+        {"--telnet", "h", "report", "a.txt", "--with-pps", "1-4096"},
+        {"--telnet", "h", "users", "--with-pps", "1-5"},
     };
     for (const QStringList &arguments : cases) {
         const TCliParseResult r = Parse(arguments);

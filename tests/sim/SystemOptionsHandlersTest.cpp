@@ -350,6 +350,7 @@ TEST(InstallationModel, LoadsTheConfigurationFile)
     file.write("[installation]\nshelves=3\nusers=250\nrfps=70\nsip=false\n"
                "[software]\npartNumber=PN-9\n"
                "[cards]\nshelf2=-, IWU, SIP\n"
+               "[environment]\nshelf2=-1250, on, on, off, off\n"
                "[transfer]\nsegmentSize=7\n"
                "[logs]\nsize=1\n1\\name=/etc/x\n1\\size=3\n"
                "[faults]\nheldShortBy=5\nstallAfter=2\ntextsWithoutNul=true\n");
@@ -366,6 +367,9 @@ TEST(InstallationModel, LoadsTheConfigurationFile)
     EXPECT_TRUE(model.shelves[1].cards[0].type.isEmpty());
     EXPECT_EQ(model.shelves[1].cards[2].type, "SIP");
     EXPECT_TRUE(model.shelves[1].cards[3].type.isEmpty());
+    EXPECT_EQ(model.shelves[1].temperature, -1250);
+    EXPECT_EQ(model.shelves[1].powerOn, (std::array<bool, 4> {true, true, false, false}));
+    EXPECT_EQ(model.shelves[0].temperature, 31500);
     EXPECT_EQ(model.segmentSize, 7);
     ASSERT_EQ(model.logFiles.size(), 1);
     EXPECT_EQ(model.logFiles[0].name, "/etc/x");
@@ -379,6 +383,14 @@ TEST(InstallationModel, LoadsTheConfigurationFile)
     bad.write("[installation]\nshelves=9\n");
     bad.close();
     EXPECT_FALSE(InstallationModel().load(bad.fileName(), &error));
+    for (const char *environment :
+         {"shelf1=20, on, maybe, off, off", "shelf1=20, on, on, off", "shelf1=hot, on, on, off, off"}) {
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(QByteArray("[environment]\n") + environment + "\n");
+        bad.close();
+        EXPECT_FALSE(InstallationModel().load(bad.fileName(), &error)) << environment;
+        EXPECT_TRUE(error.contains("environment/shelf1")) << error.toStdString();
+    }
     EXPECT_FALSE(InstallationModel().load(dir.filePath("missing.ini"), &error));
 }
 
