@@ -99,6 +99,9 @@ QString CliHelpText()
         "                                          read every user and print them as the\n"
         "                                          Users grid shows them (COLUMN 0 to 18)\n"
         "  rfps [--csv]                            read the configuration of every RFP\n"
+        "  info                                    read the installation summary: shelves,\n"
+        "                                          cards, software, power supply, and the\n"
+        "                                          features the server's software switches on\n"
         "  stats rfp|pp [--range A-B] [--connected] [--csv]\n"
         "                                          read the RFP statistics (RFP numbers 0 to\n"
         "                                          511; --connected: RFPs whose link is up)\n"
@@ -262,6 +265,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         o.Cmd = TCliOptions::Command::Users;
     } else if (command == "rfps") {
         o.Cmd = TCliOptions::Command::Rfps;
+    } else if (command == "info") {
+        o.Cmd = TCliOptions::Command::Info;
     } else if (command == "stats") {
         o.Cmd = TCliOptions::Command::Stats;
         const QString kind = positional.isEmpty() ? QString() : positional.takeFirst();

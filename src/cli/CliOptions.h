@@ -10,7 +10,7 @@
 // they would show in the process list.
 struct TCliOptions
 {
-    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash, Rfps, Stats };
+    enum class Command { DateTime, Request, Monitor, Users, Backup, Restore, Logs, Flash, Rfps, Stats, Info };
     enum class Statistic { Rfp, Pp };
 
     // One of these three chooses the server.

@@ -63,6 +63,8 @@ private:
     void startRfpRead();
     void startStatisticRead();
     void printTable(const QAbstractItemModel &model);
+    // info (CliInfo.cpp).
+    void startInfoRead();
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);
