@@ -520,6 +520,8 @@ void TMainForm::InitCcfpStartSettings()
         ShowStatusMessage(Tr("Debug info: Application \"InitCcfpStartSettings\" not all implemented"),
                           ToBoth);
     StartCommunicationTest();
+    // The "Load Flash" dialog's button follows the login.
+    UpdateFlashLoad();
 }
 
 void TMainForm::RequestSystemInformation()
