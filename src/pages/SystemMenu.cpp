@@ -104,11 +104,6 @@ QAction *TSystemMenu::addAction(QMenu *menu, const char *name, const QString &ca
     return action;
 }
 
-QAction *TSystemMenu::Action(const char *name) const
-{
-    return m_window->findChild<QAction *>(QLatin1String(name));
-}
-
 QMessageBox *TSystemMenu::Question() const
 {
     return m_question;

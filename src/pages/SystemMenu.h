@@ -37,7 +37,6 @@ public:
     // Asks first: the restart drops every call.
     void Restart();
 
-    QAction *Action(const char *name) const;
     // Null while no question is open.
     QMessageBox *Question() const;
 
