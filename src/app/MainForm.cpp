@@ -5,6 +5,10 @@
 #include "foundation/Translation.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
+#include "jobs/InstallationSummary.h"
+#include "jobs/JobHost.h"
+#include "jobs/JobReports.h"
+#include "pages/ConfigurationReportMenu.h"
 #include "pages/EmailReportPage.h"
 #include "pages/FlashLoadForm.h"
 #include "pages/MsfDemoPage.h"
@@ -13,6 +17,7 @@
 #include "pages/SipConfigurationPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/SystemLogMenu.h"
+#include "pages/SystemMenu.h"
 #include "pages/TracePage.h"
 #include "pages/UserDataBackupMenu.h"
 #include "pages/UsersPage.h"
@@ -26,6 +31,7 @@
 #include "widgets/NduMonitorForm.h"
 #include "widgets/SerialMonitorForm.h"
 #include "widgets/ShellOperations.h"
+#include "widgets/TextFormat.h"
 #include "widgets/WaitForm.h"
 #include "widgets/WindowGeometry.h"
 
@@ -87,6 +93,15 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     connect(&m_session, &TServerSession::protocolReset, this, &TMainForm::ProtocolReset);
     connect(&m_session, &TServerSession::framesRejected, this, &TMainForm::FramesRejected);
     connect(&m_session, &TServerSession::jobNotification, this, &TMainForm::ProcessJobNotification);
+    // Once the job is gone: its thread has ended.
+    OnJobFinished<TInstallationSummery__>(
+        &m_session, this, [this](const TJobResult &result, const TInstallationSummaryOutcome &outcome) {
+            // A job ended by anything but a missing confirm still names its stage.
+            const int failed = result.Succeeded || outcome.FailedStage != 0
+                ? outcome.FailedStage
+                : int(TInstallationSummery__::SystemSizeStage);
+            InstallationSummaryDone(failed, outcome.Summary);
+        });
 
     m_controller.SetCloseTiming(m_timings.Close);
     connect(&m_controller, &TConnectionController::stateChanged, this, &TMainForm::ControllerStateChanged);
@@ -160,13 +175,26 @@ void TMainForm::CreateActions()
     connect(m_systemLogMenu, &TSystemLogMenu::showTrace, this,
             [this] { PageControl->setCurrentWidget(tsTrace); });
     file->addSeparator();
+    // Placed in the menu bar after "Settings".
+    auto *report = new QMenu(Tr("&Report"), this);
+    report->setObjectName("mnuReport");
+    m_reportMenu = new TConfigurationReportMenu(*this, this, file, report);
+    connect(m_reportMenu, &TConfigurationReportMenu::logCollectionRequested, m_systemLogMenu,
+            &TSystemLogMenu::GetSystemAndTraceFiles);
+    file->addSeparator();
     file->addAction(actExit);
     QMenu *system = menuBar()->addMenu(Tr("&System"));
     system->addAction(actSystemInformation);
+    QMenu *settings = menuBar()->addMenu(Tr("&Settings"));
     m_settingsMenu = new TSettingsMenu(
-        *this, this, menuBar()->addMenu(Tr("&Settings")), [this] { return Features(); },
+        *this, this, settings, [this] { return Features(); },
         [this] { return IsSerialConnection() ? QString() : m_connection.IpAddress; });
+    settings->addSeparator();
     system->addAction(actLoadFlash);
+    m_systemMenu = new TSystemMenu(*this, this, system, settings);
+    connect(m_systemMenu, &TSystemMenu::emailReportRequested, this,
+            [this] { PageControl->setCurrentWidget(tsEmailReport); });
+    menuBar()->addMenu(report);
     m_debugMenu = menuBar()->addMenu(Tr("&Debug"));
     QMenu *help = menuBar()->addMenu(Tr("&Help"));
     help->addAction(actAbout);
@@ -179,13 +207,9 @@ void TMainForm::CreatePages()
     RegisterControlHandlers();
     m_handlers.SetFamily<TSystemOptionsEventGateway>(QStringLiteral("ProcessSystemOptionsNdu"),
                                                      TEventHandlers::Unlisted::Ignored);
-    m_handlers.On<TSystemInformationReadCfm>(this, [this](const TSystemInformationReadCfm &information) {
-        if (information.Shelf == 1 && information.Present[TSystemInformationReadCfm::Pcs]) {
-            m_softwarePcs = information.Texts[TSystemInformationReadCfm::Pcs].toQString();
-            ApplyFeatures();
-        }
-    });
     tsSystemConfiguration = new TSystemConfigurationPage(*this, PageControl);
+    connect(tsSystemConfiguration, &TSystemConfigurationPage::refreshRequested, this,
+            &TMainForm::RequestSystemInformation);
     AddPage(tsSystemConfiguration);
     tsRegistrationUsers = new TUsersPage(*this, PageControl);
     AddPage(tsRegistrationUsers);
@@ -219,7 +243,30 @@ void TMainForm::ApplyFeatures()
     tsSip->ApplyFeatures(features);
     tsRegistrationUsers->SetSipOffered(features.Sip);
     tsMsf->ApplyFeatures(features);
+    m_systemMenu->ApplyFeatures(features);
+    m_reportMenu->ApplyFeatures(features);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
+    PageControl->setTabVisible(PageControl->indexOf(tsLdapPhonebook), features.LdapPhonebook);
+}
+
+void TMainForm::InstallationSummaryDone(int failedStage, const TInstallationSummaryData &summary)
+{
+    if (failedStage != 0) {
+        ShowStatusMessage(
+            FormatText(Tr("Could not read needed system configuration from the system! (Error code: %d)"),
+                       {QString::number(failedStage)}),
+            ToBoth);
+        return;
+    }
+    m_summary = summary;
+    for (TPage *page : m_pages)
+        page->InstallationRead(summary);
+    for (int shelf = 1; shelf <= TInstallationSummaryData::MaxShelves; ++shelf)
+        for (int card = 1; card <= TInstallationSummaryData::CardsPerShelf; ++card)
+            tsRegistrationUsers->SetCardType(shelf, card, summary.CardTypeOf(shelf, card));
+    m_reportMenu->SetPpCount(summary.UserCount);
+    m_softwarePcs = summary.SoftwarePcs();
+    ApplyFeatures();
 }
 
 void TMainForm::AddPage(TPage *page)
@@ -479,11 +526,23 @@ void TMainForm::InitCcfpStartSettings()
         ShowStatusMessage(Tr("Debug info: Application \"InitCcfpStartSettings\" not all implemented"),
                           ToBoth);
     StartCommunicationTest();
+    // The "Load Flash" dialog's button follows the login.
+    UpdateFlashLoad();
 }
 
 void TMainForm::RequestSystemInformation()
 {
+    tsSystemConfiguration->Clear();
     SendNdu(m_session.Gateway().family<TSystemOptionsEventGateway>().SubscrAllowReadReq());
+    tsTrace->ReadTraceLevel();
+    TJobHost *jobs = m_session.Jobs();
+    if (!jobs)
+        return;
+    if (jobs->IsActive(TJobKind::InstallationSummary)) {
+        ShowStatusMessage(Tr("Busy..."), ToStatusBar);
+        return;
+    }
+    jobs->Start(std::make_unique<TInstallationSummery__>());
 }
 
 void TMainForm::SendNdu(TEventNduPtr request)

@@ -2,6 +2,7 @@
 
 #include "app/CommandLineSwitches.h"
 #include "data/FeatureSwitches.h"
+#include "data/InstallationSummaryData.h"
 #include "events/DecodedEvent.h"
 #include "foundation/ShutdownGuard.h"
 #include "link/EventNdu.h"
@@ -38,6 +39,8 @@ class TEmailReportPage;
 class TMsfDemoPage;
 class TPhonebookConfigurationPage;
 class TSettingsMenu;
+class TSystemMenu;
+class TConfigurationReportMenu;
 class TSystemLogMenu;
 class TSipConfigurationPage;
 class TUsersPage;
@@ -103,6 +106,9 @@ public:
     void CloseWaitMessage();
     void ResetApplication();
     void InitCcfpStartSettings();
+    // Clears the System Configuration page, reads the subscription state and
+    // the trace level, and starts the installation summary ("Busy..." while
+    // one runs).
     void RequestSystemInformation();
     // The one path requests take to the server; nothing goes out offline.
     void SendNdu(TEventNduPtr request) override;
@@ -132,6 +138,10 @@ public:
     // Every received NDU once decoded and offered to the jobs.
     void ProcessReceivedEvent(const std::shared_ptr<const TDecodedEvent> &event);
     void ProcessJobNotification(int number, int code, int value);
+    // The installation summary's end: the pages, the card types and the
+    // features follow what it read; a failed one names its stage and
+    // changes nothing.
+    void InstallationSummaryDone(int failedStage, const TInstallationSummaryData &summary);
 
     TServerSession &Session() override { return m_session; }
     TEventHandlers &EventHandlers() override { return m_handlers; }
@@ -141,6 +151,11 @@ public:
     QString SettingsFileName() const { return m_settingsFileName; }
     QAction *ConnectAction() const { return actDisconnectFromHalvo; }
     QString TraceText() const;
+    // What the last installation summary read; empty before the first.
+    const TInstallationSummaryData &InstallationSummary() const { return m_summary; }
+    TSystemMenu *SystemMenu() const { return m_systemMenu; }
+    TConfigurationReportMenu *ReportMenu() const { return m_reportMenu; }
+    TSystemConfigurationPage *SystemConfigurationPage() const { return tsSystemConfiguration; }
     QString StatusPanelText(int panel) const;
     TSerialMonitorForm *SerialMonitor() const;
     TNduMonitorForm *NduMonitor() const;
@@ -189,6 +204,7 @@ private:
     void AddPage(TPage *page);
     // Pages, tabs and controls by what the connected server supports.
     void ApplyFeatures();
+
     // The Control family: the login handshake and refused requests.
     void RegisterControlHandlers();
     void PasswordNeeded();
@@ -237,6 +253,10 @@ private:
     TBaseStationsPage *tsBaseStations = nullptr;
     TAnalogueSettingsPage *tsAnalogueSettings = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
+    // System and Settings menus: subscriptions, restart, PP-to-PP, call block.
+    TSystemMenu *m_systemMenu = nullptr;
+    // File and Report menus: the configuration report.
+    TConfigurationReportMenu *m_reportMenu = nullptr;
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // File menu: collecting the server's log files.
     TSystemLogMenu *m_systemLogMenu = nullptr;
@@ -244,6 +264,7 @@ private:
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
     QString m_softwarePcs;
+    TInstallationSummaryData m_summary;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
     QAction *actLoadFlash = nullptr;

@@ -131,10 +131,8 @@ void TMainForm::ProcessJobNotification(int number, int code, int value)
         }
         if (value != 0)
             ShowError(Tr("Communication test error!"));
-        else {
+        else
             RequestSystemInformation();
-            tsTrace->ReadTraceLevel();
-        }
         break;
     case JobNotification::WM_FLASH_LOADER:
         // The "Load Flash" dialog follows its own transfer.

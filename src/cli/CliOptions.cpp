@@ -103,6 +103,9 @@ QString CliHelpText()
         "                                          (the table as rfps printed it)\n"
         "  analogue [--csv] [--write FILE]         read the analogue settings of every IWU card,\n"
         "                                          or write those of FILE (as analogue printed it)\n"
+        "  info                                    read the installation summary: shelves,\n"
+        "                                          cards, software, power supply, and the\n"
+        "                                          features the server's software switches on\n"
         "  stats rfp|pp [--range A-B] [--connected] [--csv]\n"
         "                                          read the RFP statistics (RFP numbers 0 to\n"
         "                                          511; --connected: RFPs whose link is up)\n"
@@ -282,6 +285,8 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         o.Cmd = TCliOptions::Command::Rfps;
     } else if (command == "analogue") {
         o.Cmd = TCliOptions::Command::Analogue;
+    } else if (command == "info") {
+        o.Cmd = TCliOptions::Command::Info;
     } else if (command == "stats") {
         o.Cmd = TCliOptions::Command::Stats;
         const QString kind = positional.isEmpty() ? QString() : positional.takeFirst();

@@ -22,7 +22,8 @@ struct TCliOptions
         Rfps,
         Stats,
         Analogue,
-        Report
+        Report,
+        Info
     };
     enum class Statistic { Rfp, Pp };
 

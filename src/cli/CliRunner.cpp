@@ -439,6 +439,9 @@ void TCliRunner::runCommand()
     case TCliOptions::Command::Report:
         startReport();
         return;
+    case TCliOptions::Command::Info:
+        startInfoRead();
+        return;
     case TCliOptions::Command::DateTime:
         m_awaitEvent = SystemOptionsEvent;
         m_awaitSubEvent = m_options.SetDateTime.isEmpty()

@@ -75,6 +75,8 @@ private:
     // report (CliReport.cpp): the file can be written, before connecting.
     bool prepareReport();
     void startReport();
+    // info (CliInfo.cpp).
+    void startInfoRead();
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class TPageHost;
+struct TInstallationSummaryData;
 
 // One page of the main window's tabs. It builds its own controls, registers
 // the event handlers it needs with the host's TEventHandlers, starts its jobs
@@ -20,6 +21,9 @@ public:
     virtual QString Caption() const = 0;
     // Back to the empty state of a new connection.
     virtual void Reset() { }
+    // The installation summary was read: what the page shows of the
+    // installation follows it (shelves, cards, RFP and PP ranges).
+    virtual void InstallationRead(const TInstallationSummaryData &summary) { Q_UNUSED(summary); }
 
 protected:
     TPageHost &Host() const { return m_host; }

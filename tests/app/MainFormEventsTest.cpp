@@ -209,11 +209,21 @@ TEST_F(MainFormEventsTest, SipTabAndFeatureCodesFollowTheServersSoftware)
     // Hidden until the server's software is known.
     EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(sip)));
 
-    // System information of shelf 1 with only the PCS text (mask bit 1).
-    const auto information = [](const char *pcs) {
-        const QByteArray text(pcs);
-        return bytes({0x24, 0x33, int(text.size()) + 6, 0, 0x01, 0x02, 0x00, 0x00, 0x00}) + text + '\0';
+    // An installation summary whose shelf 1 reports only its PCS text.
+    const auto summary = [](const char *pcs) {
+        TInstallationSummaryData read;
+        read.ShelfCount = 1;
+        TSystemInformationReadCfm software;
+        software.Shelf = 1;
+        software.Present[TSystemInformationReadCfm::Pcs] = true;
+        software.Texts[TSystemInformationReadCfm::Pcs] = pcs;
+        read.Store(software);
+        return read;
     };
+    // A system information confirm outside the summary switches nothing.
+    receive(bytes({0x24, 0x33, 12, 0, 0x01, 0x02, 0x00, 0x00, 0x00}) + QByteArray("PCS04G") + '\0');
+    EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(sip)));
+
     const struct
     {
         const char *pcs;
@@ -226,10 +236,17 @@ TEST_F(MainFormEventsTest, SipTabAndFeatureCodesFollowTheServersSoftware)
         {"trunk_build_17", true, true},
     };
     for (const auto &c : cases) {
-        receive(information(c.pcs));
+        m_form->InstallationSummaryDone(0, summary(c.pcs));
         EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(sip)), c.sip) << c.pcs;
         EXPECT_EQ(featureCodes->isVisibleTo(sip), c.featureCodes) << c.pcs;
     }
+
+    // A failed summary says which read failed and leaves the features.
+    m_form->InstallationSummaryDone(4, summary("PCS049"));
+    EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(sip)));
+    EXPECT_EQ(m_form->StatusPanelText(6),
+              "Could not read needed system configuration from the system! (Error code: 4)");
+    EXPECT_TRUE(m_form->TraceText().contains("(Error code: 4)"));
 }
 
 } // namespace

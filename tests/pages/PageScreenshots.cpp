@@ -10,6 +10,7 @@
 #include "jobs/RfpConfig.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
+#include "data/InstallationSummaryData.h"
 #include "pages/CallConfigurationForm.h"
 #include "pages/EmailReportPage.h"
 #include "pages/IpConfigForm.h"
@@ -17,6 +18,7 @@
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/RingingModeForm.h"
 #include "pages/SipConfigurationPage.h"
+#include "pages/SystemConfigurationPage.h"
 #include "pages/TimeAndDateForm.h"
 #include "pages/TraceFiltersForm.h"
 #include "pages/TracePage.h"
@@ -46,6 +48,30 @@ bool Save(QWidget &widget, const QString &folder, const QString &name)
     }
     std::printf("saved %s\n", qPrintable(path));
     return true;
+}
+
+// The installation summary as the simulator answers its four reads.
+TInstallationSummaryData ReadSummary(PageSimHost &host)
+{
+    TInstallationSummaryData summary;
+    QObject context;
+    TEventHandlers &handlers = host.EventHandlers();
+    handlers.On<TGetSystemSizeCfm>(&context, [&summary](const TGetSystemSizeCfm &size) {
+        summary.ShelfCount = size.Shelves;
+        summary.UserCount = size.Users;
+    });
+    handlers.On<TReadHwConfigCfm>(&context, [&summary](const TReadHwConfigCfm &r) { summary.Store(r); });
+    handlers.On<TSystemInformationReadCfm>(
+        &context, [&summary](const TSystemInformationReadCfm &r) { summary.Store(r); });
+    handlers.On<TReadInviromentInfoCfm>(&context,
+                                        [&summary](const TReadInviromentInfoCfm &r) { summary.Store(r); });
+    const auto &options = host.Session().Gateway().family<TSystemOptionsEventGateway>();
+    host.SendNdu(options.GetSystemSizeReq());
+    host.SendNdu(options.ReadHwConfigReq());
+    host.SendNdu(options.SystemInformationReadReq());
+    host.SendNdu(options.ReadInviromentInfoReq());
+    waitFor([] { return false; }, 200);
+    return summary;
 }
 
 } // namespace
@@ -90,6 +116,25 @@ int main(int argc, char *argv[])
                             "+49=0",
                             "60"};
     bool saved = true;
+
+    host.model.shelfCount = 2;
+    host.model.softwarePcs = "PCS04G";
+    const QByteArray shelves[][8]
+        = {{"CPU", "AB08", "AB16", "AB08", "", "", "", ""}, {"", "AB16", "AB16", "", "", "", "", "AB08"}};
+    for (int shelf = 0; shelf < 2; ++shelf) {
+        for (int card = 0; card < 8; ++card) {
+            auto &slot = host.model.shelves[std::size_t(shelf)].cards[std::size_t(card)];
+            slot.type = shelves[shelf][card];
+            slot.hardwarePcs
+                = slot.type.isEmpty() ? QByteArray() : QByteArray("PCS0") + char('1' + card) + "B";
+        }
+    }
+    host.model.shelves[1].temperature = 27250;
+    host.model.shelves[1].powerOn = {true, true, false, false};
+    TSystemConfigurationPage system(host);
+    system.resize(1000, 520);
+    system.InstallationRead(ReadSummary(host));
+    saved &= Save(system, folder, "page-system-configuration");
 
     TEmailReportPage email(host);
     email.resize(900, 520);
