@@ -9,6 +9,7 @@
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/SettingsMenu.h"
 #include "pages/SipConfigurationPage.h"
+#include "pages/StatisticsPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/SystemLogMenu.h"
 #include "pages/TracePage.h"
@@ -187,6 +188,8 @@ void TMainForm::CreatePages()
     AddPage(tsSystemConfiguration);
     tsRegistrationUsers = new TUsersPage(*this, PageControl);
     AddPage(tsRegistrationUsers);
+    tsStatistics = new TStatisticsPage(*this, PageControl);
+    AddPage(tsStatistics);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
     tsTrace->AddTraceLevelActions(m_debugMenu->addMenu(Tr("Trace Levels")));
@@ -213,6 +216,7 @@ void TMainForm::ApplyFeatures()
     tsSip->ApplyFeatures(features);
     tsRegistrationUsers->SetSipOffered(features.Sip);
     tsMsf->ApplyFeatures(features);
+    tsStatistics->ApplyFeatures(features);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
 }
 

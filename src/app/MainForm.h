@@ -38,6 +38,7 @@ class TPhonebookConfigurationPage;
 class TSettingsMenu;
 class TSystemLogMenu;
 class TSipConfigurationPage;
+class TStatisticsPage;
 class TUsersPage;
 class TUserDataBackupMenu;
 class TSystemConfigurationPage;
@@ -232,6 +233,7 @@ private:
     TSipConfigurationPage *tsSip = nullptr;
     TUsersPage *tsRegistrationUsers = nullptr;
     TMsfDemoPage *tsMsf = nullptr;
+    TStatisticsPage *tsStatistics = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // File menu: collecting the server's log files.

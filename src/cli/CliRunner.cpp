@@ -423,8 +423,13 @@ void TCliRunner::runCommand()
         startRfpRead();
         return;
     case TCliOptions::Command::Stats:
-        startStatisticRead();
-        return;
+        if (m_options.StatisticKind != TCliOptions::Statistic::System) {
+            startStatisticRead();
+            return;
+        }
+        m_awaitEvent = TStatisticEventGateway::EventCode;
+        m_awaitSubEvent = TStatisticEventGateway::SystemStatisticReqCode;
+        break;
     case TCliOptions::Command::DateTime:
         m_awaitEvent = SystemOptionsEvent;
         m_awaitSubEvent = m_options.SetDateTime.isEmpty()
@@ -512,6 +517,10 @@ void TCliRunner::userReadFinished(const TJobResult &result, int serverUsers)
 void TCliRunner::sendCommand()
 {
     const auto &options = m_session.Gateway().family<TSystemOptionsEventGateway>();
+    if (m_options.Cmd == TCliOptions::Command::Stats) {
+        m_session.SendNdu(m_session.Gateway().family<TStatisticEventGateway>().SystemStatisticReq());
+        return;
+    }
     if (m_options.Cmd == TCliOptions::Command::DateTime) {
         if (m_options.SetDateTime.isEmpty())
             m_session.SendNdu(options.DateAndTimeReadReq());
@@ -536,6 +545,8 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
 {
     if (event.Event != m_awaitEvent)
         return false;
+    if (m_options.Cmd == TCliOptions::Command::Stats)
+        return event.As<TSystemStatisticCfm>() != nullptr;
     if (event.SubEvent == TDateAndTimeReadCfm::SubEventCode)
         return m_awaitSubEvent == DateAndTimeReadReqCode;
     // The trace stream and the handsets' reports come unasked.
@@ -546,6 +557,10 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
 
 void TCliRunner::commandAnswered(const TDecodedEvent &event)
 {
+    if (const auto *statistic = event.As<TSystemStatisticCfm>()) {
+        printSystemStatistic(*statistic);
+        return;
+    }
     if (m_options.Cmd == TCliOptions::Command::DateTime && m_options.SetDateTime.isEmpty()) {
         const auto *read = event.As<TDateAndTimeReadCfm>();
         const QString text = read ? read->DateTime.toString(QString::fromLatin1(DateTimeFormat)) : QString();

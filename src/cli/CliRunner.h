@@ -18,6 +18,7 @@ class TPpStatisticData;
 class TRegistrationData;
 class TRfpStatisticData;
 class TSystemLogCollection;
+struct TSystemStatisticCfm;
 
 // One run of halvo-cli: connects, logs in, runs the communication test, then
 // the command, and ends with an exit code. Results go to standard output,
@@ -63,6 +64,7 @@ private:
     void startRfpRead();
     void startStatisticRead();
     void printTable(const QAbstractItemModel &model);
+    void printSystemStatistic(const TSystemStatisticCfm &statistic);
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);

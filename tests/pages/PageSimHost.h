@@ -6,6 +6,7 @@
 #include "MsfHandlers.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
+#include "StatisticHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "TraceHandlers.h"
 #include "UserDataHandlers.h"
@@ -37,6 +38,7 @@ public:
         m_sipSettings.registerOn(server);
         m_userData.registerOn(server);
         m_gainSettings.registerOn(server);
+        statistics.registerOn(server);
         trace.registerOn(server);
         msf.registerOn(server);
         QObject::connect(
@@ -91,6 +93,8 @@ public:
     MsfHandlers msf {server, model};
     // The trace level, filters and texts.
     TraceHandlers trace {server, model};
+    // System, RFP and PP counters, call lists, media resources, reset.
+    StatisticHandlers statistics {server, model};
     // While set, requests are recorded but the simulator hears nothing.
     bool muted = false;
     QByteArrayList sent;
