@@ -45,8 +45,10 @@ TStatisticsPage::TStatisticsPage(TPageHost &host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pcStatistics);
 
-    connect(tsStatisticsRfp, &TRfpStatisticPage::statisticsChanged, this,
-            [this] { tsStatisticCharts->ShowRfpStatistics(tsStatisticsRfp->Model()); });
+    const auto showRfps = [this] { tsStatisticCharts->ShowRfpStatistics(tsStatisticsRfp->Model()); };
+    connect(tsStatisticsRfp, &TRfpStatisticPage::statisticsChanged, this, showRfps);
+    // The rate chart keeps the grid's order.
+    connect(&tsStatisticsRfp->Model(), &QAbstractItemModel::layoutChanged, this, showRfps);
     connect(tsStatisticMediaResources, &TMediaResourcePage::resourcesChanged, tsStatisticCharts,
             &TStatisticChartsPage::ShowMediaResources);
 }

@@ -471,6 +471,9 @@ TEST_F(StatisticsPageTest, ChartsFollowTheRfpGridAndTheMediaResources)
               (QList<Cell> {{0, 1, 5}, {0, 2, 7}, {3, 4, 5}, {3, 5, 7}}));
     ASSERT_EQ(charts.HandoverChart()->HeatPoints().size(), 4);
     EXPECT_EQ(charts.HandoverChart()->HeatPoints().at(1), QPointF(0, 2));
+    // The rate chart follows the grid's order.
+    page.RfpPage()->HeaderClicked(TRfpStatisticModel::RfpColumn);
+    EXPECT_EQ(charts.RatesChart()->Categories(), (QStringList {"RFP 8", "RFP 5"}));
 
     host.model.statistics.mediaResources = 2;
     page.MediaResourcePage()->Read();
