@@ -5,9 +5,7 @@
 
 #include <QGridLayout>
 
-#include <algorithm>
 #include <map>
-#include <set>
 
 namespace {
 
@@ -80,26 +78,21 @@ void TStatisticChartsPage::ShowRfpStatistics(const TRfpStatisticModel &model)
     QList<qreal> dropped;
     QList<qreal> cancelled;
     QList<qreal> busy(TExtendRfpStatisticRecord::BusyPeriodCount, 0);
-    // Every RFP a handover names, shown or not, in number order.
-    std::set<std::uint16_t> numbers;
     std::map<std::pair<std::uint16_t, std::uint16_t>, qreal> handovers;
     for (int row = 0; row < model.rowCount(); ++row) {
         const std::uint16_t rfp = model.RfpNumberAt(row);
         const TRfpStatisticEntry &entry = model.EntryAt(row);
-        rfps << Numbered("RFP %d", rfp);
+        rfps << QString::number(rfp);
         dropped << entry.droppedCallRate();
         cancelled << entry.cancelHandoverRate();
         for (qsizetype k = 0; k < busy.size(); ++k)
             busy[k] += qreal(entry.Extended.BusyPeriods[std::size_t(k)]);
-        numbers.insert(rfp);
-        for (const THandoverEntry &handover : entry.Statistic.Handovers.entries()) {
-            numbers.insert(handover.RfpNumber);
+        for (const THandoverEntry &handover : entry.Statistic.Handovers.entries())
             handovers[{rfp, handover.RfpNumber}] += qreal(handover.Completed) + qreal(handover.Cancelled);
-        }
     }
     chtRfpRates->ShowBars(Tr("Dropped calls and cancelled handovers per RFP"), rfps,
                           {{DroppedCallRateName(), dropped}, {CancelHandoverRateName(), cancelled}},
-                          QStringLiteral("%"));
+                          QStringLiteral("%"), Tr("RFP"));
 
     QStringList classes;
     for (int column = TRfpStatisticModel::FirstBusyPeriodColumn; column < TRfpStatisticModel::ColumnCount;
@@ -107,17 +100,10 @@ void TStatisticChartsPage::ShowRfpStatistics(const TRfpStatisticModel &model)
         classes << model.headerData(column, Qt::Horizontal).toString();
     chtBusyPeriods->ShowBars(BusyPeriodsName(), classes, {{BusyPeriodsName(), busy}});
 
-    const std::vector<std::uint16_t> ordered(numbers.begin(), numbers.end());
-    const auto indexOf = [&ordered](std::uint16_t rfp) {
-        return int(std::lower_bound(ordered.begin(), ordered.end(), rfp) - ordered.begin());
-    };
-    QStringList labels;
-    for (const std::uint16_t rfp : ordered)
-        labels << QString::number(rfp);
     QList<TStatisticChart::HeatCell> cells;
     for (const auto &[pair, count] : handovers)
-        cells << TStatisticChart::HeatCell {indexOf(pair.first), indexOf(pair.second), count};
-    chtHandovers->ShowHeatMap(Tr("Handovers from RFP (across) to RFP (up)"), labels, labels, cells);
+        cells << TStatisticChart::HeatCell {pair.first, pair.second, count};
+    chtHandovers->ShowHeatMap(Tr("Handovers between RFPs"), Tr("From RFP"), Tr("To RFP"), cells);
 }
 
 void TStatisticChartsPage::ShowMediaResources(const TMRStatisticCfm &resources)

@@ -3,26 +3,27 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QCategoryAxis>
 #include <QChart>
 #include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-constexpr qreal SmallestMark = 8;
-constexpr qreal LargestMark = 24;
+constexpr qreal SmallestMark = 6;
+constexpr qreal LargestMark = 14;
+constexpr int HeatSteps = 4;
 // Head room above the highest bar.
 constexpr qreal ValueMargin = 1.1;
 
-QCategoryAxis *LabelAxis(const QStringList &labels)
+// Whole numbers from one below the lowest to one above the highest.
+QValueAxis *NumberAxis(const QString &title, int lowest, int highest)
 {
-    auto *axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (qsizetype i = 0; i < labels.size(); ++i)
-        axis->append(labels[i], qreal(i));
-    axis->setRange(-0.5, std::max<qreal>(0.5, qreal(labels.size()) - 0.5));
+    auto *axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->setRange(lowest - 1, highest + 1);
     return axis;
 }
 } // namespace
@@ -58,7 +59,7 @@ QString TStatisticChart::Title() const
 }
 
 void TStatisticChart::ShowBars(const QString &title, const QStringList &categories, const QList<Bars> &bars,
-                               const QString &valueTitle)
+                               const QString &valueTitle, const QString &categoryTitle)
 {
     reset(title);
     m_categories = categories;
@@ -75,6 +76,7 @@ void TStatisticChart::ShowBars(const QString &title, const QStringList &categori
     chart()->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(categories);
+    x->setTitleText(categoryTitle);
     chart()->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
@@ -85,35 +87,51 @@ void TStatisticChart::ShowBars(const QString &title, const QStringList &categori
     chart()->legend()->setVisible(bars.size() > 1);
 }
 
-void TStatisticChart::ShowHeatMap(const QString &title, const QStringList &columnLabels,
-                                  const QStringList &rowLabels, const QList<HeatCell> &cells)
+void TStatisticChart::ShowHeatMap(const QString &title, const QString &xTitle, const QString &yTitle,
+                                  const QList<HeatCell> &cells)
 {
     reset(title);
     qreal highest = 0;
-    for (const HeatCell &cell : cells)
+    int lowestX = cells.isEmpty() ? 0 : cells.first().X;
+    int highestX = lowestX;
+    int lowestY = cells.isEmpty() ? 0 : cells.first().Y;
+    int highestY = lowestY;
+    for (const HeatCell &cell : cells) {
         highest = std::max(highest, cell.Value);
-    auto *series = new QScatterSeries;
-    series->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        lowestX = std::min(lowestX, cell.X);
+        highestX = std::max(highestX, cell.X);
+        lowestY = std::min(lowestY, cell.Y);
+        highestY = std::max(highestY, cell.Y);
+    }
+    // Marks in a few steps of size and shade, one series each.
+    QList<QScatterSeries *> steps;
+    for (int step = 0; step < HeatSteps; ++step) {
+        auto *series = new QScatterSeries;
+        series->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        const qreal share = qreal(step + 1) / HeatSteps;
+        QColor colour(Qt::red);
+        colour.setAlphaF(float(0.25 + 0.75 * share));
+        series->setColor(colour);
+        series->setBorderColor(colour);
+        series->setMarkerSize(SmallestMark + (LargestMark - SmallestMark) * share);
+        steps << series;
+    }
     for (const HeatCell &cell : cells) {
         if (cell.Value <= 0)
             continue;
         m_cells << cell;
-        series->append(qreal(cell.X), qreal(cell.Y));
-        const qreal share = cell.Value / highest;
-        QColor colour = QColor(Qt::red);
-        colour.setAlphaF(float(0.2 + 0.8 * share));
-        series->setPointConfiguration(
-            int(series->count() - 1),
-            {{QXYSeries::PointConfiguration::Color, colour},
-             {QXYSeries::PointConfiguration::Size, SmallestMark + (LargestMark - SmallestMark) * share}});
+        const int step = std::clamp(int(std::ceil(cell.Value / highest * HeatSteps)) - 1, 0, HeatSteps - 1);
+        steps[step]->append(qreal(cell.X), qreal(cell.Y));
     }
-    chart()->addSeries(series);
-    QCategoryAxis *x = LabelAxis(columnLabels);
+    QValueAxis *x = NumberAxis(xTitle, lowestX, highestX);
     chart()->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    QCategoryAxis *y = LabelAxis(rowLabels);
+    QValueAxis *y = NumberAxis(yTitle, lowestY, highestY);
     chart()->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    for (QScatterSeries *series : steps) {
+        chart()->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
     chart()->legend()->setVisible(false);
 }
 
@@ -138,8 +156,12 @@ QList<qreal> TStatisticChart::BarValues(const QString &name) const
 
 QList<QPointF> TStatisticChart::HeatPoints() const
 {
+    QList<QPointF> points;
     for (QAbstractSeries *series : chart()->series())
         if (const auto *scatter = qobject_cast<QScatterSeries *>(series))
-            return scatter->points();
-    return {};
+            points += scatter->points();
+    std::sort(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    return points;
 }

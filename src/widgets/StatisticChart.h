@@ -18,7 +18,7 @@ public:
         QString Name;
         QList<qreal> Values;
     };
-    // One heat map cell: column X, row Y (indexes into the labels).
+    // One heat map cell at X, Y (the numbers themselves, say two RFPs).
     struct HeatCell
     {
         int X = 0;
@@ -30,9 +30,9 @@ public:
     explicit TStatisticChart(QWidget *parent = nullptr);
 
     void ShowBars(const QString &title, const QStringList &categories, const QList<Bars> &bars,
-                  const QString &valueTitle = {});
+                  const QString &valueTitle = {}, const QString &categoryTitle = {});
     // Cells of value 0 are left out; a larger value draws a bigger, darker mark.
-    void ShowHeatMap(const QString &title, const QStringList &columnLabels, const QStringList &rowLabels,
+    void ShowHeatMap(const QString &title, const QString &xTitle, const QString &yTitle,
                      const QList<HeatCell> &cells);
     void Clear();
 
@@ -41,7 +41,7 @@ public:
     // The values of the bar set of that name as drawn, empty when there is
     // none.
     QList<qreal> BarValues(const QString &name) const;
-    // The heat map's marks as drawn, and the cells behind them in that order.
+    // The heat map's marks as drawn, by X then Y, as the cells are kept.
     QList<QPointF> HeatPoints() const;
     QList<HeatCell> HeatCells() const { return m_cells; }
 

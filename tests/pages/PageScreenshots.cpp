@@ -220,6 +220,10 @@ int main(int argc, char *argv[])
     saved &= Save(statistics, folder, "page-statistics-media-resources");
     statistics.resize(1100, 760);
     statistics.Tabs()->setCurrentWidget(statistics.ChartsPage());
+    // Drawn again at the size shown.
+    waitFor([] { return false; }, 200);
+    statistics.ChartsPage()->ShowRfpStatistics(statistics.RfpPage()->Model());
+    statistics.ChartsPage()->ShowMediaResources(statistics.MediaResourcePage()->Resources());
     saved &= Save(statistics, folder, "page-statistics-charts");
     return saved ? 0 : 1;
 }

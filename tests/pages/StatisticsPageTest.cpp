@@ -457,7 +457,7 @@ TEST_F(StatisticsPageTest, ChartsFollowTheRfpGridAndTheMediaResources)
     finish(TJobKind::RfpStatisticReader, true);
     TStatisticChartsPage &charts = *page.ChartsPage();
     const TRfpStatisticModel &model = page.RfpPage()->Model();
-    ASSERT_EQ(charts.RatesChart()->Categories(), (QStringList {"RFP 5", "RFP 8"}));
+    ASSERT_EQ(charts.RatesChart()->Categories(), (QStringList {"5", "8"}));
     EXPECT_EQ(charts.RatesChart()->BarValues(TStatisticChartsPage::CancelHandoverRateName()),
               (QList<qreal> {model.EntryAt(0).cancelHandoverRate(), model.EntryAt(1).cancelHandoverRate()}));
     EXPECT_DOUBLE_EQ(charts.RatesChart()->BarValues(TStatisticChartsPage::DroppedCallRateName()).at(0),
@@ -468,12 +468,12 @@ TEST_F(StatisticsPageTest, ChartsFollowTheRfpGridAndTheMediaResources)
     // RFP 5 hands over to 6 and 7, RFP 8 to 9 and 10: 5 + 0 and 6 + 1 each.
     using Cell = TStatisticChart::HeatCell;
     EXPECT_EQ(charts.HandoverChart()->HeatCells(),
-              (QList<Cell> {{0, 1, 5}, {0, 2, 7}, {3, 4, 5}, {3, 5, 7}}));
+              (QList<Cell> {{5, 6, 5}, {5, 7, 7}, {8, 9, 5}, {8, 10, 7}}));
     ASSERT_EQ(charts.HandoverChart()->HeatPoints().size(), 4);
-    EXPECT_EQ(charts.HandoverChart()->HeatPoints().at(1), QPointF(0, 2));
+    EXPECT_EQ(charts.HandoverChart()->HeatPoints().at(1), QPointF(5, 7));
     // The rate chart follows the grid's order.
     page.RfpPage()->HeaderClicked(TRfpStatisticModel::RfpColumn);
-    EXPECT_EQ(charts.RatesChart()->Categories(), (QStringList {"RFP 8", "RFP 5"}));
+    EXPECT_EQ(charts.RatesChart()->Categories(), (QStringList {"8", "5"}));
 
     host.model.statistics.mediaResources = 2;
     page.MediaResourcePage()->Read();
