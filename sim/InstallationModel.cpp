@@ -102,7 +102,24 @@ bool LoadRfps(QSettings &file, InstallationModel &model, QString *error)
     statistics.activeCalls = file.value("activeCalls", statistics.activeCalls).toInt();
     statistics.segmentSize = file.value("segmentSize", statistics.segmentSize).toInt();
     statistics.mediaResources = file.value("mediaResources", statistics.mediaResources).toInt();
+    const QString counters = file.value("systemCounters").toStringList().join(QLatin1Char(','));
     file.endGroup();
+    statistics.systemCounters.clear();
+    for (const QString &counter : counters.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong value = counter.trimmed().toULongLong(&ok);
+        if (!ok || value > 0xFFFFFFFFull) {
+            *error = QStringLiteral("statistics: systemCounters must be numbers of 32 bits");
+            return false;
+        }
+        statistics.systemCounters.append(std::uint32_t(value));
+    }
+    if (!statistics.systemCounters.isEmpty()
+        && statistics.systemCounters.size() != InstallationModel::SystemStatisticCounters) {
+        *error = QStringLiteral("statistics: systemCounters needs %1 values")
+                     .arg(InstallationModel::SystemStatisticCounters);
+        return false;
+    }
     // Limits: what one NDU holds (handover entries after the 68 fixed bytes,
     // media resources after their count).
     if (!statistics.resetTime.isValid() || statistics.handoverEntries < 0 || statistics.handoverEntries > 203

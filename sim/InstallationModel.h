@@ -79,6 +79,9 @@ struct InstallationModel
         std::uint32_t resetsAsked = 0;
     };
 
+    // The counters of the system statistic.
+    static constexpr int SystemStatisticCounters = 28;
+
     // Traffic statistics. Counters follow from the RFP numbers and PPIDs
     // until a reset clears them.
     struct Statistics
@@ -93,6 +96,8 @@ struct InstallationModel
         int segmentSize = 10;
         // Above 32 the tool must refuse the confirm.
         int mediaResources = 4;
+        // The 28 system counters as given; empty: computed.
+        QList<std::uint32_t> systemCounters;
     };
 
     // A handset that answers MSF requests as its configuration says.

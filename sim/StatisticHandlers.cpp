@@ -31,7 +31,7 @@ enum Answer : std::uint8_t {
 };
 
 constexpr std::uint16_t MaxRfp = 511;
-constexpr int SystemCounters = 28;
+constexpr int SystemCounters = InstallationModel::SystemStatisticCounters;
 // The counters of calls going on now (current) among the system counters.
 constexpr std::array<int, 8> NowCounters {0, 4, 8, 11, 14, 17, 20, 23};
 constexpr int BusyPeriodClasses = 7;
@@ -156,9 +156,13 @@ void StatisticHandlers::systemStatistic()
 {
     WireWriter out;
     writeTimes(out);
+    const auto &given = m_model.statistics.systemCounters;
     for (int i = 0; i < SystemCounters; ++i) {
         const bool now = std::find(NowCounters.begin(), NowCounters.end(), i) != NowCounters.end();
-        out.longWord(now ? std::uint32_t(i % 3) : factor() * std::uint32_t(40 + i));
+        const std::uint32_t value
+            = given.isEmpty() ? (now ? std::uint32_t(i % 3) : std::uint32_t(40 + i)) : given[i];
+        // A reset clears every counter but the calls going on now.
+        out.longWord(now ? value : factor() * value);
     }
     answerFixed(SystemStatisticCfm, out);
 }

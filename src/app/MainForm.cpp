@@ -3,11 +3,11 @@
 #include "app/MonitorPlacement.h"
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
-#include "pages/AnalogueSettingsPage.h"
-#include "pages/BaseStationsPage.h"
 #include "jobs/InstallationSummary.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
+#include "pages/AnalogueSettingsPage.h"
+#include "pages/BaseStationsPage.h"
 #include "pages/ConfigurationReportMenu.h"
 #include "pages/EmailReportPage.h"
 #include "pages/FlashLoadForm.h"
@@ -15,6 +15,7 @@
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/SettingsMenu.h"
 #include "pages/SipConfigurationPage.h"
+#include "pages/StatisticsPage.h"
 #include "pages/SystemConfigurationPage.h"
 #include "pages/SystemLogMenu.h"
 #include "pages/SystemMenu.h"
@@ -217,6 +218,8 @@ void TMainForm::CreatePages()
     AddPage(tsBaseStations);
     tsAnalogueSettings = new TAnalogueSettingsPage(*this, PageControl);
     AddPage(tsAnalogueSettings);
+    tsStatistics = new TStatisticsPage(*this, PageControl);
+    AddPage(tsStatistics);
     tsTrace = new TTracePage(*this, PageControl);
     AddPage(tsTrace);
     tsTrace->AddTraceLevelActions(m_debugMenu->addMenu(Tr("Trace Levels")));
@@ -245,6 +248,7 @@ void TMainForm::ApplyFeatures()
     tsMsf->ApplyFeatures(features);
     m_systemMenu->ApplyFeatures(features);
     m_reportMenu->ApplyFeatures(features);
+    tsStatistics->ApplyFeatures(features);
     PageControl->setTabVisible(PageControl->indexOf(tsSip), features.Sip);
     PageControl->setTabVisible(PageControl->indexOf(tsLdapPhonebook), features.LdapPhonebook);
 }

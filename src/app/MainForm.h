@@ -43,6 +43,7 @@ class TSystemMenu;
 class TConfigurationReportMenu;
 class TSystemLogMenu;
 class TSipConfigurationPage;
+class TStatisticsPage;
 class TUsersPage;
 class TUserDataBackupMenu;
 class TSystemConfigurationPage;
@@ -252,6 +253,7 @@ private:
     TMsfDemoPage *tsMsf = nullptr;
     TBaseStationsPage *tsBaseStations = nullptr;
     TAnalogueSettingsPage *tsAnalogueSettings = nullptr;
+    TStatisticsPage *tsStatistics = nullptr;
     TSettingsMenu *m_settingsMenu = nullptr;
     // System and Settings menus: subscriptions, restart, PP-to-PP, call block.
     TSystemMenu *m_systemMenu = nullptr;

@@ -110,6 +110,8 @@ QString CliHelpText()
         "                                          read the RFP statistics (RFP numbers 0 to\n"
         "                                          511; --connected: RFPs whose link is up)\n"
         "                                          or the PP statistics (PPIDs 1 to 4095)\n"
+        "  stats system [--csv]                    read the system statistics and print them\n"
+        "                                          as the System statistics grid shows them\n"
         "  backup FILE.udb                         back the server's user registrations up\n"
         "  restore FILE.udb [--yes]                replace the server's user registrations\n"
         "                                          (asks first on a terminal unless --yes)\n"
@@ -294,8 +296,12 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
             o.StatisticKind = TCliOptions::Statistic::Rfp;
         else if (kind == "pp")
             o.StatisticKind = TCliOptions::Statistic::Pp;
+        else if (kind == "system")
+            o.StatisticKind = TCliOptions::Statistic::System;
         else
-            return Fail(Tr("stats needs rfp or pp."));
+            return Fail(Tr("stats needs rfp, pp or system."));
+        if (o.StatisticKind == TCliOptions::Statistic::System && (rangeGiven || o.OnlyConnected))
+            return Fail(Tr("--range and --connected belong to stats rfp and pp."));
         const bool rfp = o.StatisticKind == TCliOptions::Statistic::Rfp;
         const int lowest = rfp ? 0 : 1;
         const int highest = rfp ? MaxRfpNumber : MaxPpid;

@@ -25,7 +25,7 @@ struct TCliOptions
         Report,
         Info
     };
-    enum class Statistic { Rfp, Pp };
+    enum class Statistic { Rfp, Pp, System };
 
     // One of these three chooses the server.
     QString ConnectionName;
@@ -57,7 +57,8 @@ struct TCliOptions
     int SortColumn = 0;
     bool Descending = false;
     // stats rfp|pp [--range A-B] [--connected]: the numbers read, both
-    // ends included (RFP numbers 0 to 511, PPIDs 1 to 4095 unless given).
+    // ends included (RFP numbers 0 to 511, PPIDs 1 to 4095 unless given);
+    // stats system: the system counters.
     Statistic StatisticKind = Statistic::Rfp;
     int RangeFirst = 0;
     int RangeLast = 0;

@@ -434,8 +434,13 @@ void TCliRunner::runCommand()
         startAnalogueRead();
         return;
     case TCliOptions::Command::Stats:
-        startStatisticRead();
-        return;
+        if (m_options.StatisticKind != TCliOptions::Statistic::System) {
+            startStatisticRead();
+            return;
+        }
+        m_awaitEvent = TStatisticEventGateway::EventCode;
+        m_awaitSubEvent = TStatisticEventGateway::SystemStatisticReqCode;
+        break;
     case TCliOptions::Command::Report:
         startReport();
         return;
@@ -529,6 +534,10 @@ void TCliRunner::userReadFinished(const TJobResult &result, int serverUsers)
 void TCliRunner::sendCommand()
 {
     const auto &options = m_session.Gateway().family<TSystemOptionsEventGateway>();
+    if (m_options.Cmd == TCliOptions::Command::Stats) {
+        m_session.SendNdu(m_session.Gateway().family<TStatisticEventGateway>().SystemStatisticReq());
+        return;
+    }
     if (m_options.Cmd == TCliOptions::Command::DateTime) {
         if (m_options.SetDateTime.isEmpty())
             m_session.SendNdu(options.DateAndTimeReadReq());
@@ -553,6 +562,8 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
 {
     if (event.Event != m_awaitEvent)
         return false;
+    if (m_options.Cmd == TCliOptions::Command::Stats)
+        return event.As<TSystemStatisticCfm>() != nullptr;
     if (event.SubEvent == TDateAndTimeReadCfm::SubEventCode)
         return m_awaitSubEvent == DateAndTimeReadReqCode;
     // The trace stream and the handsets' reports come unasked.
@@ -563,6 +574,10 @@ bool TCliRunner::answersCommand(const TDecodedEvent &event) const
 
 void TCliRunner::commandAnswered(const TDecodedEvent &event)
 {
+    if (const auto *statistic = event.As<TSystemStatisticCfm>()) {
+        printSystemStatistic(*statistic);
+        return;
+    }
     if (m_options.Cmd == TCliOptions::Command::DateTime && m_options.SetDateTime.isEmpty()) {
         const auto *read = event.As<TDateAndTimeReadCfm>();
         const QString text = read ? read->DateTime.toString(QString::fromLatin1(DateTimeFormat)) : QString();

@@ -20,6 +20,7 @@ class TRfpInfo;
 class TRegistrationData;
 class TRfpStatisticData;
 class TSystemLogCollection;
+struct TSystemStatisticCfm;
 
 // One run of halvo-cli: connects, logs in, runs the communication test, then
 // the command, and ends with an exit code. Results go to standard output,
@@ -77,6 +78,7 @@ private:
     void startReport();
     // info (CliInfo.cpp).
     void startInfoRead();
+    void printSystemStatistic(const TSystemStatisticCfm &statistic);
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);

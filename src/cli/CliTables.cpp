@@ -2,9 +2,11 @@
 #include "TableFile.h"
 #include "UserListing.h"
 #include "data/AnalogueSettingsModel.h"
+#include "data/GridCsv.h"
 #include "data/PpStatisticModel.h"
 #include "data/RfpInfoModel.h"
 #include "data/RfpStatisticModel.h"
+#include "data/SystemStatisticModel.h"
 #include "events/RequestError.h"
 #include "events/RfpNumbering.h"
 #include "foundation/Translation.h"
@@ -19,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSortFilterProxyModel>
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -54,7 +57,78 @@ ExitCode FailureCode(const TJobResult &result)
                                                                 : ExitCode::RequestRefused;
 }
 
+// The system counters by name; the "now", "max" and "total" of each kind of
+// call or request, and the abnormal releases of the voice calls.
+QJsonObject SystemJson(const TSystemStatisticCfm &statistic)
+{
+    using Cfm = TSystemStatisticCfm;
+    const auto counts = [&statistic](Cfm::Counter first, bool abnormal) {
+        QJsonObject object {{"now", qint64(statistic.counter(first))},
+                            {"maxSimultaneous", qint64(statistic.counter(Cfm::Counter(first + 1)))},
+                            {"total", qint64(statistic.counter(Cfm::Counter(first + 2)))}};
+        if (abnormal)
+            object.insert("abnormalReleased", qint64(statistic.counter(Cfm::Counter(first + 3))));
+        return object;
+    };
+    return {
+        {"resetTime", statistic.ResetTime.toQString()},
+        {"currentTime", statistic.CurrentTime.toQString()},
+        {"voiceCallsIncoming", counts(Cfm::VoiceIncomingNow, true)},
+        {"voiceCallsOutgoing", counts(Cfm::VoiceOutgoingNow, true)},
+        {"supplementaryServiceCallsIncoming", counts(Cfm::ServiceIncomingNow, false)},
+        {"supplementaryServiceCallsOutgoing", counts(Cfm::ServiceOutgoingNow, false)},
+        {"longBroadcast", counts(Cfm::LongBroadcastNow, false)},
+        {"subscriptionRequests", counts(Cfm::SubscriptionNow, false)},
+        {"subscriptionTerminateRequests", counts(Cfm::SubscriptionTerminateNow, false)},
+        {"locationRegistrations", counts(Cfm::LocationRegistrationNow, false)},
+        {"droppedCallRate", statistic.DroppedCallRate()},
+        {"handovers",
+         QJsonObject {{"completed", qint64(statistic.counter(Cfm::HandoversCompleted))},
+                      {"cancelled", qint64(statistic.counter(Cfm::HandoversCancelled))},
+                      {"cancelledRate", statistic.CancelledHandoverRate()}}},
+    };
+}
+
+// The grid's rows that hold anything, the columns aligned.
+QString SystemText(const TSystemStatisticModel &model)
+{
+    std::array<qsizetype, TSystemStatisticModel::ColumnCount> widths {};
+    for (int row = 0; row < TSystemStatisticModel::RowCount; ++row)
+        for (int column = 0; column < TSystemStatisticModel::ColumnCount; ++column)
+            widths[std::size_t(column)]
+                = std::max(widths[std::size_t(column)], model.Cell(column, row).size());
+    QString text;
+    for (int row = 0; row < TSystemStatisticModel::RowCount; ++row) {
+        QString line;
+        for (int column = 0; column < TSystemStatisticModel::ColumnCount; ++column)
+            line += model.Cell(column, row).leftJustified(widths[std::size_t(column)] + 2);
+        line = line.trimmed().isEmpty() ? QString() : line;
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        if (!line.isEmpty())
+            text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
 } // namespace
+
+void TCliRunner::printSystemStatistic(const TSystemStatisticCfm &statistic)
+{
+    TSystemStatisticModel model;
+    model.SetStatistic(statistic);
+    m_progress.Finish();
+    QByteArray output;
+    if (m_options.Json)
+        output = QJsonDocument(SystemJson(statistic)).toJson(QJsonDocument::Compact) + '\n';
+    else if (m_options.Csv)
+        output = GridCsv::FromModel(model, false).toUtf8();
+    else
+        output = SystemText(model).toLocal8Bit();
+    std::fwrite(output.constData(), 1, std::size_t(output.size()), stdout);
+    std::fflush(stdout);
+    finish(ExitCode::Success);
+}
 
 void TCliRunner::printTable(const QAbstractItemModel &model, QString (*groupOf)(int))
 {

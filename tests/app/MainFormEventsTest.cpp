@@ -235,10 +235,16 @@ TEST_F(MainFormEventsTest, SipTabAndFeatureCodesFollowTheServersSoftware)
         {"PCS04C", true, false},
         {"trunk_build_17", true, true},
     };
+    // The media resource statistics come with the same software.
+    auto *statistics = m_form->findChild<QTabWidget *>("pcStatistics");
+    auto *media = m_form->findChild<QWidget *>("tsStatisticMediaResources");
+    ASSERT_NE(statistics, nullptr);
+    ASSERT_NE(media, nullptr);
     for (const auto &c : cases) {
         m_form->InstallationSummaryDone(0, summary(c.pcs));
         EXPECT_EQ(tabs->isTabVisible(tabs->indexOf(sip)), c.sip) << c.pcs;
         EXPECT_EQ(featureCodes->isVisibleTo(sip), c.featureCodes) << c.pcs;
+        EXPECT_EQ(statistics->isTabVisible(statistics->indexOf(media)), c.sip) << c.pcs;
     }
 
     // A failed summary says which read failed and leaves the features.

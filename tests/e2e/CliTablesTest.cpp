@@ -143,13 +143,53 @@ TEST_F(CliTablesTest, PpStatisticsOfARange)
     EXPECT_FALSE(rows[1].toObject()["Local Number (DN)"].toString().isEmpty());
 }
 
+TEST_F(CliTablesTest, SystemStatisticsAsGridCsvAndJson)
+{
+    // The simulator's counter i is 40 + i, the "now" counters i % 3.
+    const QStringList server = startSim(false, {});
+    ASSERT_FALSE(server.isEmpty());
+    CliRun run = runCli(server + QStringList {"--json", "stats", "system"});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(json["resetTime"].toString(), "2026-01-01 00:00:00");
+    const QJsonObject incoming = json["voiceCallsIncoming"].toObject();
+    EXPECT_EQ(incoming["now"].toInt(), 0);
+    EXPECT_EQ(incoming["maxSimultaneous"].toInt(), 41);
+    EXPECT_EQ(incoming["total"].toInt(), 42);
+    EXPECT_EQ(incoming["abnormalReleased"].toInt(), 43);
+    EXPECT_FALSE(json["longBroadcast"].toObject().contains("abnormalReleased"));
+    EXPECT_EQ(json["locationRegistrations"].toObject()["total"].toInt(), 65);
+    // (43 + 47) of (42 + 46 + 66); 67 of 66 + 67 handovers cancelled.
+    EXPECT_DOUBLE_EQ(json["droppedCallRate"].toDouble(), 90.0 / 154.0 * 100.0);
+    const QJsonObject handovers = json["handovers"].toObject();
+    EXPECT_EQ(handovers["completed"].toInt(), 66);
+    EXPECT_DOUBLE_EQ(handovers["cancelledRate"].toDouble(), 67.0 / 133.0 * 100.0);
+
+    run = runCli(server + QStringList {"--csv", "stats", "system"});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    const QStringList rows = run.out.split("\r\n");
+    ASSERT_EQ(rows.size(), 17) << qPrintable(run.out);
+    EXPECT_EQ(rows[4], "Voice Calls Incoming,0,41,42,43");
+    EXPECT_EQ(rows[12], "Dropped Calls,,,58.4 %,");
+    EXPECT_EQ(rows[15], "Handovers,66,67   (50.4 %),,");
+
+    run = runCli(server + QStringList {"stats", "system"});
+    ASSERT_EQ(run.exitCode, Success) << qPrintable(run.err);
+    const QStringList lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 14) << qPrintable(run.out);
+    EXPECT_TRUE(lines[3].startsWith("Voice Calls Incoming ")) << qPrintable(lines[3]);
+    EXPECT_TRUE(lines[3].endsWith(" 43")) << qPrintable(lines[3]);
+}
+
 TEST_F(CliTablesTest, BadArgumentsAreRefusedBeforeConnecting)
 {
     // No server is needed: nothing listens on port 1.
     const QStringList server {"--telnet", "127.0.0.1:1"};
     const QList<QStringList> cases {
         {"stats"},
-        {"stats", "system"},
+        {"stats", "everything"},
+        {"stats", "system", "--range", "1-2"},
+        {"stats", "system", "--connected"},
         {"stats", "rfp", "--range", "9-3"},
         {"stats", "rfp", "--range", "0-512"},
         {"stats", "pp", "--range", "0-5"},

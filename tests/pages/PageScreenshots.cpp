@@ -3,22 +3,34 @@
 //   halvo_page_screenshots OUTPUT_FOLDER
 #include "PageSimHost.h"
 #include "WaitFor.h"
+#include "data/InstallationSummaryData.h"
 #include "events/EventMessagesGateway.h"
 #include "events/GainSettingEventGateway.h"
 #include "events/UserDataEventGateway.h"
 #include "jobs/AnalogueConfig.h"
+#include "jobs/JobHost.h"
+#include "jobs/PpStatistic.h"
 #include "jobs/RfpConfig.h"
+#include "jobs/RfpStatisticReader.h"
+#include "jobs/StatisticConversion.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
-#include "data/InstallationSummaryData.h"
 #include "pages/CallConfigurationForm.h"
+#include "pages/CallStatisticPage.h"
 #include "pages/EmailReportPage.h"
 #include "pages/IpConfigForm.h"
+#include "pages/MediaResourcePage.h"
 #include "pages/MsfDemoPage.h"
 #include "pages/PhonebookConfigurationPage.h"
+#include "pages/PpStatisticPage.h"
+#include "pages/RfpHandoverForm.h"
+#include "pages/RfpStatisticPage.h"
 #include "pages/RingingModeForm.h"
 #include "pages/SipConfigurationPage.h"
+#include "pages/StatisticChartsPage.h"
+#include "pages/StatisticsPage.h"
 #include "pages/SystemConfigurationPage.h"
+#include "pages/SystemStatisticPage.h"
 #include "pages/TimeAndDateForm.h"
 #include "pages/TraceFiltersForm.h"
 #include "pages/TracePage.h"
@@ -31,6 +43,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
+
+#include <optional>
 
 #include <cstdio>
 
@@ -72,7 +87,51 @@ TInstallationSummaryData ReadSummary(PageSimHost &host)
     host.SendNdu(options.ReadInviromentInfoReq());
     waitFor([] { return false; }, 200);
     return summary;
-}
+    // The statistic jobs' reports, built from the simulator's answers as the
+    // jobs would store them.
+    void ReportStatistics(PageSimHost & host)
+    {
+        const auto &gateway = host.Session().Gateway().family<TStatisticEventGateway>();
+        std::optional<TPPStatisticCfm> pp;
+        std::optional<TRFPStatisticCfm> rfp;
+        std::optional<TExtendRFPStatisticCfm> extended;
+        QObject context;
+        host.EventHandlers().On<TPPStatisticCfm>(&context,
+                                                 [&pp](const TPPStatisticCfm &confirm) { pp = confirm; });
+        host.EventHandlers().On<TRFPStatisticCfm>(&context,
+                                                  [&rfp](const TRFPStatisticCfm &confirm) { rfp = confirm; });
+        host.EventHandlers().On<TExtendRFPStatisticCfm>(
+            &context, [&extended](const TExtendRFPStatisticCfm &confirm) { extended = confirm; });
+        TPpStatisticData ppTable;
+        for (std::uint16_t ppid = 1; ppid <= 5; ++ppid) {
+            pp.reset();
+            host.SendNdu(gateway.PPStatisticReq(ppid));
+            if (!waitFor([&pp] { return pp.has_value(); }))
+                return;
+            ppTable.Store(ppid, StatisticConversion::ToRecord(*pp));
+            emit host.Session().jobProgress(
+                int(TJobKind::PpStatistic),
+                QVariant::fromValue(TPpStatisticProgress {ppid, ppTable.entry(ppid)}));
+        }
+        TRfpStatisticData rfpTable;
+        for (std::uint16_t number = 0; number < 12; ++number) {
+            rfp.reset();
+            extended.reset();
+            host.SendNdu(gateway.RFPStatisticReq(number));
+            host.SendNdu(gateway.ExtendRFPStatisticReq(number));
+            if (!waitFor([&] { return rfp.has_value() && extended.has_value(); }))
+                return;
+            rfpTable.StoreStatistic(StatisticConversion::ToRecord(*rfp));
+            rfpTable.StoreExtendedStatistic(StatisticConversion::ToRecord(*extended));
+            emit host.Session().jobProgress(
+                int(TJobKind::RfpStatisticReader),
+                QVariant::fromValue(TRfpStatisticProgress {number, rfpTable.entry(number)}));
+        }
+        TJobResult done;
+        done.Succeeded = true;
+        done.Outcome = QVariant::fromValue(TRfpStatisticOutcome {});
+        emit host.Session().jobFinished(int(TJobKind::RfpStatisticReader), done);
+    }
 
 } // namespace
 
@@ -240,5 +299,31 @@ int main(int argc, char *argv[])
     analogue.CellClicked(Qt::LeftButton, TAnalogueSettingsModel::RingerMaxFrequencyColumn,
                          TAnalogueSettingsModel::HeaderRows + TAnalogueSettingsModel::RowOf(1, 2));
     saved &= Save(*analogue.Form(), folder, "dialog-analogue-settings");
+    TStatisticsPage statistics(host);
+    statistics.resize(1100, 560);
+    statistics.show();
+    statistics.SystemPage()->Read();
+    saved &= Save(statistics, folder, "page-statistics-system");
+    ReportStatistics(host);
+    statistics.Tabs()->setCurrentWidget(statistics.PpPage());
+    saved &= Save(statistics, folder, "page-statistics-pp");
+    statistics.Tabs()->setCurrentWidget(statistics.RfpPage());
+    saved &= Save(statistics, folder, "page-statistics-rfp");
+    statistics.RfpPage()->CellClicked(2, TRfpStatisticModel::CompletedFromColumn);
+    saved &= Save(*statistics.RfpPage()->HandoverForm(), folder, "dialog-rfp-handover");
+    statistics.RfpPage()->HandoverForm()->close();
+    statistics.Tabs()->setCurrentWidget(statistics.CallPage());
+    statistics.CallPage()->ReadAbnormalReleases();
+    saved &= Save(statistics, folder, "page-statistics-calls");
+    statistics.Tabs()->setCurrentWidget(statistics.MediaResourcePage());
+    statistics.MediaResourcePage()->Read();
+    saved &= Save(statistics, folder, "page-statistics-media-resources");
+    statistics.resize(1100, 760);
+    statistics.Tabs()->setCurrentWidget(statistics.ChartsPage());
+    // Drawn again at the size shown.
+    waitFor([] { return false; }, 200);
+    statistics.ChartsPage()->ShowRfpStatistics(statistics.RfpPage()->Model());
+    statistics.ChartsPage()->ShowMediaResources(statistics.MediaResourcePage()->Resources());
+    saved &= Save(statistics, folder, "page-statistics-charts");
     return saved ? 0 : 1;
 }

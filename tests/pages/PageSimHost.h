@@ -8,6 +8,7 @@
 #include "RfpManagementHandlers.h"
 #include "SimServer.h"
 #include "SipSettingsHandlers.h"
+#include "StatisticHandlers.h"
 #include "SystemOptionsHandlers.h"
 #include "TraceHandlers.h"
 #include "UserDataHandlers.h"
@@ -41,6 +42,7 @@ public:
         m_gainSettings.registerOn(server);
         m_rfpManagement.registerOn(server);
         iwuCards.registerOn(server);
+        statistics.registerOn(server);
         trace.registerOn(server);
         msf.registerOn(server);
         QObject::connect(
@@ -97,6 +99,8 @@ public:
     TraceHandlers trace {server, model};
     // The analogue settings of the IWU cards (abRecord: what a read answers).
     IwuCardHandlers iwuCards {server, model};
+    // System, RFP and PP counters, call lists, media resources, reset.
+    StatisticHandlers statistics {server, model};
     // While set, requests are recorded but the simulator hears nothing.
     bool muted = false;
     QByteArrayList sent;

@@ -231,6 +231,21 @@ TEST_F(RfpAndStatisticHandlersTest, PpAndSystemStatistics)
     EXPECT_EQ(withoutTimes(one(Ndu(0x28, 0x24))), Hex("28259800") + counters);
 }
 
+TEST_F(RfpAndStatisticHandlersTest, GivenSystemCountersAndTheirReset)
+{
+    for (std::uint32_t i = 0; i < 28; ++i)
+        model.statistics.systemCounters.append(i == 27 ? 0x01020304u : 1000 + i);
+    const QByteArray answer = withoutTimes(one(Ndu(0x28, 0x24)));
+    // Voice incoming now and max, then handovers cancelled, little-endian.
+    EXPECT_EQ(answer.mid(4, 8), Hex("e8030000e9030000"));
+    EXPECT_EQ(answer.mid(4 + 27 * 4), Hex("04030201"));
+    one(Ndu(0x28, 0x2A));
+    // A reset leaves the calls going on now and clears the rest.
+    const QByteArray after = one(Ndu(0x28, 0x24)).mid(4 + 40);
+    EXPECT_EQ(after.left(8), Hex("e803000000000000"));
+    EXPECT_EQ(after.mid(27 * 4), Hex("00000000"));
+}
+
 TEST_F(RfpAndStatisticHandlersTest, CallListsComeInSegments)
 {
     // 30 abnormal releases, 10 a confirm; only the last is marked.
@@ -333,11 +348,14 @@ TEST(RfpAndStatisticConfiguration, InstallationFileKeys)
         return std::pair {model.load(file.fileName(), error), model};
     };
     QString error;
-    const auto [ok, model] = load("[installation]\nrfps=4\n"
-                                  "[rfps]\nlinkDown=1, 3\ngeneration4=2\nstatus=0:3, 1:1\nsoftware4=old\n"
-                                  "[statistics]\nresetTime=2025-06-30 12:00:00\nhandoverEntries=12\n"
-                                  "abnormalReleases=0\nactiveCalls=70\nsegmentSize=25\nmediaResources=33\n",
-                                  &error);
+    const auto [ok, model]
+        = load("[installation]\nrfps=4\n"
+               "[rfps]\nlinkDown=1, 3\ngeneration4=2\nstatus=0:3, 1:1\nsoftware4=old\n"
+               "[statistics]\nresetTime=2025-06-30 12:00:00\nhandoverEntries=12\n"
+               "abnormalReleases=0\nactiveCalls=70\nsegmentSize=25\nmediaResources=33\n"
+               "systemCounters=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,"
+               "25,26,27,4294967295\n",
+               &error);
     ASSERT_TRUE(ok) << error.toStdString();
     ASSERT_EQ(model.rfps.size(), 4);
     EXPECT_EQ((QList<bool> {model.rfps[0].linkUp, model.rfps[1].linkUp, model.rfps[2].linkUp,
@@ -356,11 +374,15 @@ TEST(RfpAndStatisticConfiguration, InstallationFileKeys)
     EXPECT_EQ(model.statistics.activeCalls, 70);
     EXPECT_EQ(model.statistics.segmentSize, 25);
     EXPECT_EQ(model.statistics.mediaResources, 33);
+    ASSERT_EQ(model.statistics.systemCounters.size(), 28);
+    EXPECT_EQ(model.statistics.systemCounters.first(), 1u);
+    EXPECT_EQ(model.statistics.systemCounters.last(), 4294967295u);
 
     for (const char *bad :
          {"[rfps]\nlinkDown=16\n", "[rfps]\nstatus=1:5\n", "[rfps]\nstatus=1\n", "[rfps]\ngeneration4=x\n",
           "[statistics]\nhandoverEntries=204\n", "[statistics]\nsegmentSize=0\n",
-          "[statistics]\nresetTime=yesterday\n", "[statistics]\nmediaResources=210\n"}) {
+          "[statistics]\nresetTime=yesterday\n", "[statistics]\nmediaResources=210\n",
+          "[statistics]\nsystemCounters=1,2,3\n", "[statistics]\nsystemCounters=4294967296\n"}) {
         error.clear();
         EXPECT_FALSE(load(bad, &error).first) << bad;
         EXPECT_FALSE(error.isEmpty()) << bad;
