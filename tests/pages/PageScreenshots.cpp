@@ -87,51 +87,53 @@ TInstallationSummaryData ReadSummary(PageSimHost &host)
     host.SendNdu(options.ReadInviromentInfoReq());
     waitFor([] { return false; }, 200);
     return summary;
-    // The statistic jobs' reports, built from the simulator's answers as the
-    // jobs would store them.
-    void ReportStatistics(PageSimHost & host)
-    {
-        const auto &gateway = host.Session().Gateway().family<TStatisticEventGateway>();
-        std::optional<TPPStatisticCfm> pp;
-        std::optional<TRFPStatisticCfm> rfp;
-        std::optional<TExtendRFPStatisticCfm> extended;
-        QObject context;
-        host.EventHandlers().On<TPPStatisticCfm>(&context,
-                                                 [&pp](const TPPStatisticCfm &confirm) { pp = confirm; });
-        host.EventHandlers().On<TRFPStatisticCfm>(&context,
-                                                  [&rfp](const TRFPStatisticCfm &confirm) { rfp = confirm; });
-        host.EventHandlers().On<TExtendRFPStatisticCfm>(
-            &context, [&extended](const TExtendRFPStatisticCfm &confirm) { extended = confirm; });
-        TPpStatisticData ppTable;
-        for (std::uint16_t ppid = 1; ppid <= 5; ++ppid) {
-            pp.reset();
-            host.SendNdu(gateway.PPStatisticReq(ppid));
-            if (!waitFor([&pp] { return pp.has_value(); }))
-                return;
-            ppTable.Store(ppid, StatisticConversion::ToRecord(*pp));
-            emit host.Session().jobProgress(
-                int(TJobKind::PpStatistic),
-                QVariant::fromValue(TPpStatisticProgress {ppid, ppTable.entry(ppid)}));
-        }
-        TRfpStatisticData rfpTable;
-        for (std::uint16_t number = 0; number < 12; ++number) {
-            rfp.reset();
-            extended.reset();
-            host.SendNdu(gateway.RFPStatisticReq(number));
-            host.SendNdu(gateway.ExtendRFPStatisticReq(number));
-            if (!waitFor([&] { return rfp.has_value() && extended.has_value(); }))
-                return;
-            rfpTable.StoreStatistic(StatisticConversion::ToRecord(*rfp));
-            rfpTable.StoreExtendedStatistic(StatisticConversion::ToRecord(*extended));
-            emit host.Session().jobProgress(
-                int(TJobKind::RfpStatisticReader),
-                QVariant::fromValue(TRfpStatisticProgress {number, rfpTable.entry(number)}));
-        }
-        TJobResult done;
-        done.Succeeded = true;
-        done.Outcome = QVariant::fromValue(TRfpStatisticOutcome {});
-        emit host.Session().jobFinished(int(TJobKind::RfpStatisticReader), done);
+}
+
+// The statistic jobs' reports, built from the simulator's answers as the
+// jobs would store them.
+void ReportStatistics(PageSimHost &host)
+{
+    const auto &gateway = host.Session().Gateway().family<TStatisticEventGateway>();
+    std::optional<TPPStatisticCfm> pp;
+    std::optional<TRFPStatisticCfm> rfp;
+    std::optional<TExtendRFPStatisticCfm> extended;
+    QObject context;
+    host.EventHandlers().On<TPPStatisticCfm>(&context,
+                                             [&pp](const TPPStatisticCfm &confirm) { pp = confirm; });
+    host.EventHandlers().On<TRFPStatisticCfm>(&context,
+                                              [&rfp](const TRFPStatisticCfm &confirm) { rfp = confirm; });
+    host.EventHandlers().On<TExtendRFPStatisticCfm>(
+        &context, [&extended](const TExtendRFPStatisticCfm &confirm) { extended = confirm; });
+    TPpStatisticData ppTable;
+    for (std::uint16_t ppid = 1; ppid <= 5; ++ppid) {
+        pp.reset();
+        host.SendNdu(gateway.PPStatisticReq(ppid));
+        if (!waitFor([&pp] { return pp.has_value(); }))
+            return;
+        ppTable.Store(ppid, StatisticConversion::ToRecord(*pp));
+        emit host.Session().jobProgress(
+            int(TJobKind::PpStatistic),
+            QVariant::fromValue(TPpStatisticProgress {ppid, ppTable.entry(ppid)}));
     }
+    TRfpStatisticData rfpTable;
+    for (std::uint16_t number = 0; number < 12; ++number) {
+        rfp.reset();
+        extended.reset();
+        host.SendNdu(gateway.RFPStatisticReq(number));
+        host.SendNdu(gateway.ExtendRFPStatisticReq(number));
+        if (!waitFor([&] { return rfp.has_value() && extended.has_value(); }))
+            return;
+        rfpTable.StoreStatistic(StatisticConversion::ToRecord(*rfp));
+        rfpTable.StoreExtendedStatistic(StatisticConversion::ToRecord(*extended));
+        emit host.Session().jobProgress(
+            int(TJobKind::RfpStatisticReader),
+            QVariant::fromValue(TRfpStatisticProgress {number, rfpTable.entry(number)}));
+    }
+    TJobResult done;
+    done.Succeeded = true;
+    done.Outcome = QVariant::fromValue(TRfpStatisticOutcome {});
+    emit host.Session().jobFinished(int(TJobKind::RfpStatisticReader), done);
+}
 
 } // namespace
 
