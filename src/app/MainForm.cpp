@@ -6,6 +6,7 @@
 #include "jobs/InstallationSummary.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
+#include "jobs/SystemConfig.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
 #include "pages/ConfigurationReportMenu.h"
@@ -103,6 +104,16 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
                 : int(TInstallationSummery__::SystemSizeStage);
             InstallationSummaryDone(failed, outcome.Summary);
         });
+    OnJobFinished<TSystemConfig>(
+        &m_session, this, [this](const TJobResult &result, const TSystemConfigOutcome &outcome) {
+            CloseWaitMessage();
+            if (result.Succeeded && outcome.Written)
+                ShowStatusMessage(FormatText(Tr("Done (%d sec)"), {QString::number(outcome.ElapsedSeconds)}),
+                                  ToStatusBar);
+            else
+                ShowError(Tr("The report was not written: %1")
+                              .arg(outcome.Error.isEmpty() ? result.Reason : outcome.Error));
+        });
 
     m_controller.SetCloseTiming(m_timings.Close);
     connect(&m_controller, &TConnectionController::stateChanged, this, &TMainForm::ControllerStateChanged);
@@ -180,6 +191,8 @@ void TMainForm::CreateActions()
     auto *report = new QMenu(Tr("&Report"), this);
     report->setObjectName("mnuReport");
     m_reportMenu = new TConfigurationReportMenu(*this, this, file, report);
+    connect(m_reportMenu, &TConfigurationReportMenu::reportRequested, this,
+            &TMainForm::StartConfigurationReport);
     connect(m_reportMenu, &TConfigurationReportMenu::logCollectionRequested, m_systemLogMenu,
             &TSystemLogMenu::GetSystemAndTraceFiles);
     file->addSeparator();
@@ -269,8 +282,22 @@ void TMainForm::InstallationSummaryDone(int failedStage, const TInstallationSumm
         for (int card = 1; card <= TInstallationSummaryData::CardsPerShelf; ++card)
             tsRegistrationUsers->SetCardType(shelf, card, summary.CardTypeOf(shelf, card));
     m_reportMenu->SetPpCount(summary.UserCount);
+    tsStatistics->SetSystemSize(summary.ShelfCount, summary.UserCount);
     m_softwarePcs = summary.SoftwarePcs();
     ApplyFeatures();
+}
+
+void TMainForm::StartConfigurationReport(const QString &fileName, int firstPpid, int lastPpid)
+{
+    TJobHost *jobs = m_session.Jobs();
+    if (!jobs || jobs->IsActive(TJobKind::SystemConfig))
+        return;
+    ShowStatusMessage(QString(), ToStatusBar);
+    if (jobs->Start(
+            std::make_unique<TSystemConfig>(std::uint16_t(lastPpid), std::uint16_t(firstPpid), fileName))
+        == TJobHost::StartResult::Ignored)
+        return;
+    ShowWaitMessage(Tr("Reading system configuration. Please wait..."));
 }
 
 void TMainForm::AddPage(TPage *page)

@@ -143,6 +143,9 @@ public:
     // features follow what it read; a failed one names its stage and
     // changes nothing.
     void InstallationSummaryDone(int failedStage, const TInstallationSummaryData &summary);
+    // The configuration report: reads with the wait message shown, then
+    // "Done (N sec)", or the reason the file was not written.
+    void StartConfigurationReport(const QString &fileName, int firstPpid, int lastPpid);
 
     TServerSession &Session() override { return m_session; }
     TEventHandlers &EventHandlers() override { return m_handlers; }

@@ -4,6 +4,7 @@
 #include "MainFormSimFixture.h"
 #include "data/RegistrationData.h"
 #include "jobs/JobHost.h"
+#include "pages/ConfigurationReportMenu.h"
 #include "pages/SystemLogMenu.h"
 #include "pages/UserDataBackupMenu.h"
 #include "pages/UsersPage.h"
@@ -169,6 +170,26 @@ TEST_F(MainFormPagesSimTest, RestoreReplacesTheRegistrationsOnlyAfterTheUserAgre
     ASSERT_TRUE(
         waitFor([this] { return m_form->StatusPanelText(6) == "User Data Restore Success"; }, LoginTimeoutMs))
         << qPrintable(m_form->StatusPanelText(6));
+    EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
+    shutDown();
+}
+
+TEST_F(MainFormPagesSimTest, ConfigurationReportIsReadAndWrittenFromTheMenu)
+{
+    startLoggedIn();
+    auto *menu = m_form->findChild<TConfigurationReportMenu *>();
+    ASSERT_NE(menu, nullptr);
+    QTemporaryDir folder;
+    const QString file = folder.filePath("site.txt");
+    menu->SetFileChooser([&file](std::function<void(const QString &)> chosen) { chosen(file); });
+    menu->SaveAsText();
+    ASSERT_TRUE(waitFor([this] { return m_form->StatusPanelText(6).startsWith("Done ("); }, 60000))
+        << qPrintable(m_form->StatusPanelText(6)) << qPrintable(m_dialogs.join('|'));
+    QFile report(file);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.contains("System Configuration Data")) << text.left(300).constData();
+    EXPECT_TRUE(text.contains("\r\n"));
     EXPECT_TRUE(m_dialogs.isEmpty()) << qPrintable(m_dialogs.join('|'));
     shutDown();
 }
