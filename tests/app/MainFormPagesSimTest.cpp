@@ -156,7 +156,11 @@ TEST_F(MainFormPagesSimTest, RestoreReplacesTheRegistrationsOnlyAfterTheUserAgre
     // Answered at once, before the test's own dialog watch sees the box.
     const auto answer = [this, menu, &file](QMessageBox::StandardButton button) {
         menu->AskRestore(file);
-        auto *box = m_form->findChild<QMessageBox *>("RestoreRegistrationsBox");
+        // The box answered before may still wait for its deletion.
+        QMessageBox *box = nullptr;
+        for (QMessageBox *shown : m_form->findChildren<QMessageBox *>("RestoreRegistrationsBox"))
+            if (shown->isVisible())
+                box = shown;
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->text().contains("site.udb")) << qPrintable(box->text());
         EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
