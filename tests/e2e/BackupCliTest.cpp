@@ -1,6 +1,7 @@
 // halvo-cli backup, restore and logs against halvo-sim: the files a script
 // gets, over TCP and over a paced pseudo-terminal, when the server sends
 // what it should and when it does not.
+#include "CliProcess.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 #include <QDir>
@@ -21,13 +22,6 @@
 namespace {
 
 enum Exit { Success = 0, Cancelled = 1, BadInput = 2, Timeout = 5, Refused = 6 };
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class BackupCliTest : public EventLoopTest, public ::testing::WithParamInterface<bool>
 {
@@ -54,26 +48,7 @@ protected:
         return port == 0 ? QStringList() : QStringList {"--telnet", QStringLiteral("127.0.0.1:%1").arg(port)};
     }
 
-    CliRun runCli(const QStringList &arguments)
-    {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HALVO_PASSWORD", "halvo");
-        cli.setProcessEnvironment(env);
-        // No terminal: nothing can be asked.
-        cli.setStandardInputFile(QProcess::nullDevice());
-        cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
-        CliRun run;
-        if (!cli.waitForFinished(60000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
-    }
+    CliRun runCli(const QStringList &arguments) { return RunCli(arguments, 60000); }
 
     QString writeFile(const QString &name, const QByteArray &content)
     {

@@ -1,6 +1,7 @@
 // halvo-cli info against halvo-sim: the installation summary as text and
 // JSON, and the read that fails named by its stage.
 
+#include "CliProcess.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 
@@ -13,35 +14,10 @@
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class CliInfoTest : public EventLoopTest
 {
 protected:
-    CliRun runCli(const QStringList &arguments)
-    {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HALVO_PASSWORD", "halvo");
-        cli.setProcessEnvironment(env);
-        cli.setStandardInputFile(QProcess::nullDevice());
-        cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
-        CliRun run;
-        if (!cli.waitForFinished(60000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
-    }
+    CliRun runCli(const QStringList &arguments) { return RunCli(arguments, 60000); }
 
     // The simulator over TCP with the installation file; the server's
     // address for halvo-cli.

@@ -2,6 +2,7 @@
 // installation compared with a report written by hand, and what is refused
 // before connecting.
 
+#include "CliProcess.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 constexpr int Success = 0;
 constexpr int BadInput = 2;
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QByteArray ReadFile(const QString &path)
 {
@@ -59,27 +53,10 @@ QRegularExpression LinePattern(const QString &expected)
 class CliReportTest : public EventLoopTest
 {
 protected:
+    // The report's decimal separator and texts as the C locale has them.
     CliRun runCli(const QStringList &arguments)
     {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HALVO_PASSWORD", "halvo");
-        // The report's decimal separator and texts as the C locale has them.
-        env.insert("LC_ALL", "C");
-        env.insert("LANGUAGE", "C");
-        cli.setProcessEnvironment(env);
-        cli.setStandardInputFile(QProcess::nullDevice());
-        cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
-        CliRun run;
-        if (!cli.waitForFinished(180000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
+        return RunCli(arguments, 180000, {{"LC_ALL", "C"}, {"LANGUAGE", "C"}});
     }
 
     QStringList startSim()

@@ -3,6 +3,7 @@
 // written back from what reading printed, and the arguments refused before
 // connecting.
 
+#include "CliProcess.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 
@@ -20,35 +21,10 @@ namespace {
 constexpr int Success = 0;
 constexpr int BadInput = 2;
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class CliTablesTest : public EventLoopTest
 {
 protected:
-    CliRun runCli(const QStringList &arguments)
-    {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HALVO_PASSWORD", "halvo");
-        cli.setProcessEnvironment(env);
-        cli.setStandardInputFile(QProcess::nullDevice());
-        cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
-        CliRun run;
-        if (!cli.waitForFinished(120000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
-    }
+    CliRun runCli(const QStringList &arguments) { return RunCli(arguments, 120000); }
 
     QStringList startSim(bool serial, const QStringList &simArguments)
     {

@@ -1,6 +1,7 @@
 // halvo-cli users against halvo-sim: the users of an installation on three
 // shelves, read over TCP and over a pseudo-terminal and printed in the
 // grid's order.
+#include "CliProcess.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 
@@ -18,35 +19,10 @@ namespace {
 constexpr int Success = 0;
 constexpr int Timeout = 5;
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class CliUsersTest : public EventLoopTest
 {
 protected:
-    CliRun runCli(const QStringList &arguments)
-    {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HALVO_PASSWORD", "halvo");
-        cli.setProcessEnvironment(env);
-        cli.setStandardInputFile(QProcess::nullDevice());
-        cli.start(QStringLiteral(HALVO_CLI_PATH), arguments);
-        CliRun run;
-        if (!cli.waitForFinished(120000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
-    }
+    CliRun runCli(const QStringList &arguments) { return RunCli(arguments, 120000); }
 
     QStringList startSim(bool serial, const QStringList &simArguments)
     {

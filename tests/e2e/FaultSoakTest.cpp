@@ -3,31 +3,24 @@
 // late. A users read, a backup, a restore and a firmware load each complete
 // and give exactly what they give on a clean line: nothing is lost or
 // doubled on the way.
+#include "CliProcess.h"
 #include "EventLoopTest.h"
 #include "SimProcess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
 constexpr int RunTimeoutMs = 240000;
 
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
 // What one line gave: the users as read, the backup image, the users after
 // restoring that image, and the image the simulator burnt.
 struct Results
 {
-    QByteArray users;
+    QString users;
     QByteArray backup;
-    QByteArray usersAfterRestore;
+    QString usersAfterRestore;
     QString flashBytes;
     QString flashSum;
 };
@@ -50,22 +43,7 @@ protected:
 
     CliRun runCli(const QString &device, const QStringList &arguments)
     {
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HALVO_PASSWORD", "halvo");
-        cli.setProcessEnvironment(env);
-        cli.setStandardInputFile(QProcess::nullDevice());
-        cli.start(QStringLiteral(HALVO_CLI_PATH), QStringList {"--serial", device} + arguments);
-        CliRun run;
-        if (!cli.waitForFinished(RunTimeoutMs)) {
-            cli.kill();
-            cli.waitForFinished();
-            return run;
-        }
-        run.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        run.out = cli.readAllStandardOutput();
-        run.err = QString::fromLocal8Bit(cli.readAllStandardError());
-        return run;
+        return RunCli(QStringList {"--serial", device} + arguments, RunTimeoutMs);
     }
 
     // Every job in turn against one simulator with these line faults.
