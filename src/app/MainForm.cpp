@@ -276,6 +276,7 @@ void TMainForm::InstallationSummaryDone(int failedStage, const TInstallationSumm
         return;
     }
     m_summary = summary;
+    m_summaryRead = true;
     for (TPage *page : m_pages)
         page->InstallationRead(summary);
     for (int shelf = 1; shelf <= TInstallationSummaryData::MaxShelves; ++shelf)
@@ -284,6 +285,12 @@ void TMainForm::InstallationSummaryDone(int failedStage, const TInstallationSumm
     m_reportMenu->SetPpCount(summary.UserCount);
     tsStatistics->SetSystemSize(summary.ShelfCount, summary.UserCount);
     m_softwarePcs = summary.SoftwarePcs();
+    if (!TFeatureSwitches::IsKnownVersion(m_softwarePcs.toStdString()))
+        ShowStatusMessage(
+            FormatText(Tr("The server's software version \"%s\" is not known: only the functions of "
+                          "the oldest software are offered."),
+                       {m_softwarePcs}),
+            ToBoth);
     ApplyFeatures();
 }
 
@@ -596,13 +603,10 @@ void TMainForm::AskError(const QString &text, bool withCancel, std::function<voi
 
 TFeatureSwitches TMainForm::Features() const
 {
-    try {
-        if (!m_softwarePcs.isEmpty())
-            return TFeatureSwitches::For(m_softwarePcs.toStdString());
-    } catch (const std::exception &) {
-        // Not a version text: nothing is switched off.
-    }
-    return {};
+    // Until the installation summary says otherwise, nothing is switched off.
+    if (!m_summaryRead)
+        return {};
+    return TFeatureSwitches::For(m_softwarePcs.toStdString());
 }
 
 void TMainForm::ShowError(const QString &text)

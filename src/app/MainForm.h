@@ -270,6 +270,7 @@ private:
     // decides the features; empty until the system information arrives.
     QString m_softwarePcs;
     TInstallationSummaryData m_summary;
+    bool m_summaryRead = false;
     QAction *actDisconnectFromHalvo = nullptr;
     QAction *actSystemInformation = nullptr;
     QAction *actLoadFlash = nullptr;

@@ -2,9 +2,29 @@
 
 #include "data/VersionCodes.h"
 
+bool TFeatureSwitches::IsKnownVersion(std::string_view versionText)
+{
+    if (VersionCodes::IsDevelopmentBuild(versionText))
+        return true;
+    try {
+        VersionCodes::ExtractRevisionCode(versionText);
+        return true;
+    } catch (const ENotAPcs &) {
+        return false;
+    }
+}
+
+TFeatureSwitches TFeatureSwitches::Oldest()
+{
+    // Below every threshold.
+    return For("PCS000");
+}
+
 TFeatureSwitches TFeatureSwitches::For(std::string_view versionText)
 {
     using namespace VersionCodes;
+    if (!IsKnownVersion(versionText))
+        return Oldest();
     const auto atLeast
         = [versionText](std::string_view threshold) { return IsAtLeast(versionText, threshold); };
     TFeatureSwitches switches;

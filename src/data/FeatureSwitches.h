@@ -41,6 +41,12 @@ struct TFeatureSwitches
     // 04g: the extended date and time (with NTP) and IP dialogs.
     bool ExtendedDialogs = true;
 
+    // A development build gets everything. Any other text that is not a
+    // revision code (none read, garbled) gets the oldest software's set
+    // rather than everything.
     static TFeatureSwitches For(std::string_view versionText);
+    static TFeatureSwitches Oldest();
+    // The text is a revision code or marks a development build.
+    static bool IsKnownVersion(std::string_view versionText);
     bool operator==(const TFeatureSwitches &) const = default;
 };

@@ -48,6 +48,22 @@ TEST(VersionCodes, ADevelopmentBuildPassesEveryTest)
     EXPECT_EQ(switches, TFeatureSwitches {});
 }
 
+TEST(VersionCodes, TextsThatAreNoVersionGetTheOldestSoftwaresFunctions)
+{
+    for (const char *text : {"", "   ", "V2.1", "unknown"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(TFeatureSwitches::IsKnownVersion(text));
+        const auto switches = TFeatureSwitches::For(text);
+        EXPECT_EQ(switches, TFeatureSwitches::Oldest());
+        EXPECT_FALSE(switches.Sip);
+        EXPECT_FALSE(switches.SystemAndTraceFiles);
+        EXPECT_FALSE(switches.DevelopmentPage);
+        EXPECT_TRUE(switches.SaveStatisticsAsText);
+    }
+    EXPECT_TRUE(TFeatureSwitches::IsKnownVersion("PCS04G"));
+    EXPECT_TRUE(TFeatureSwitches::IsKnownVersion("trunk_build_17"));
+}
+
 TEST(VersionCodes, FeatureSwitchesFollowTheThresholds)
 {
     const auto old = TFeatureSwitches::For("PCS03K");
