@@ -94,7 +94,10 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
             // Sent again at once when the password is accepted.
             EXPECT_GE(countOf(sent, SystemOptions, DateAndTimeReadReq), 2);
         }
-        EXPECT_GE(countOf(received, Control, CfmOnIlLegalRequest), 1);
+        // Refused while the login is pending. When the password is right the
+        // read may reach the server only after it was accepted.
+        if (c.finalStatus != TStartupTest::Answered)
+            EXPECT_GE(countOf(received, Control, CfmOnIlLegalRequest), 1);
         session.reset();
         sim.stop();
     }
