@@ -289,7 +289,7 @@ void TSystemConfigReport::systemInformation(QStringList &lines) const
     };
     for (const auto &[label, which] : rows)
         lines << Columns(QString::fromLatin1(label), "%-17s ", shelves,
-                         [which](const TSystemInformationReadCfm &r) { return T(r.Texts[which]); });
+                         [which = which](const TSystemInformationReadCfm &r) { return T(r.Texts[which]); });
 }
 
 void TSystemConfigReport::hardware(QStringList &lines) const
@@ -321,8 +321,9 @@ void TSystemConfigReport::hardware(QStringList &lines) const
         {"Backup of extra power supply   ", TReadInviromentInfoCfm::ExtraBackup},
     };
     for (const auto &[label, which] : supplies)
-        lines << Columns(QString::fromLatin1(label), "%-10s ", supply,
-                         [which](const TReadInviromentInfoCfm &r) { return OnOff(r.PowerOn[which]); });
+        lines << Columns(
+            QString::fromLatin1(label), "%-10s ", supply,
+            [which = which](const TReadInviromentInfoCfm &r) { return OnOff(r.PowerOn[which]); });
     for (std::size_t card = 0; card < TReadHwConfigCfm::CardSlots; ++card) {
         lines << Columns(Format("Card %d - Card type             ", {N(qint64(card) + 1)}), "%-10s ",
                          hardware, [card](const TReadHwConfigCfm &r) { return T(r.Cards[card].Type); })
