@@ -5,6 +5,7 @@
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
 #include "jobs/PpStatistic.h"
+#include "pages/ColumnWidths.h"
 #include "pages/CsvExportButton.h"
 #include "pages/PageHost.h"
 #include "session/ServerSession.h"
@@ -163,7 +164,7 @@ void TPpStatisticPage::ReadProgress(const TPpStatisticProgress &progress)
         return;
     if (progress.Ppid <= pbPpStatistic->maximum())
         pbPpStatistic->setValue(progress.Ppid);
-    widenColumns(m_model.rowCount() - 1);
+    ColumnWidths::WidenToRow(*esgStatisticsUserPp, m_model.rowCount() - 1, MinColumnWidth, CellPadding);
 }
 
 void TPpStatisticPage::ReadFinished(const TJobResult &result, const TPpStatisticOutcome &)
@@ -176,18 +177,6 @@ void TPpStatisticPage::ReadFinished(const TJobResult &result, const TPpStatistic
                                  TPageHost::ToStatusBar);
     // The rows came in PPID order; show them in the order the arrow says.
     m_model.sort(m_sortColumn, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-}
-
-void TPpStatisticPage::widenColumns(int row)
-{
-    const QFontMetrics metrics = esgStatisticsUserPp->fontMetrics();
-    for (int column = 0; column < TPpStatisticModel::ColumnCount; ++column) {
-        const int needed
-            = std::max(MinColumnWidth,
-                       metrics.horizontalAdvance(m_model.index(row, column).data().toString()) + CellPadding);
-        if (esgStatisticsUserPp->columnWidth(column) < needed)
-            esgStatisticsUserPp->setColumnWidth(column, needed);
-    }
 }
 
 void TPpStatisticPage::HeaderClicked(int column)

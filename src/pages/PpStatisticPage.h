@@ -50,7 +50,6 @@ public:
 
 private:
     void showReading(bool reading);
-    void widenColumns(int row);
 
     // The job's table; the model keeps its own copy of each reported entry.
     std::unique_ptr<TPpStatisticData> m_data;

@@ -5,6 +5,7 @@
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
 #include "jobs/RfpStatisticReader.h"
+#include "pages/ColumnWidths.h"
 #include "pages/CsvExportButton.h"
 #include "pages/PageHost.h"
 #include "pages/RfpHandoverForm.h"
@@ -183,7 +184,7 @@ void TRfpStatisticPage::ReadProgress(const TRfpStatisticProgress &progress)
             .replace(QLatin1String("%s"), progress.Entry.Statistic.CurrentTime.toQString()));
     if (progress.Rfp <= pbRfpStatistic->maximum())
         pbRfpStatistic->setValue(progress.Rfp);
-    widenColumns(m_model.rowCount() - 1);
+    ColumnWidths::WidenToRow(*esgStatisticsRfp, m_model.rowCount() - 1, MinColumnWidth, CellPadding);
 }
 
 void TRfpStatisticPage::ReadFinished(const TJobResult &result, const TRfpStatisticOutcome &)
@@ -197,18 +198,6 @@ void TRfpStatisticPage::ReadFinished(const TJobResult &result, const TRfpStatist
                              TPageHost::ToStatusBar);
     m_model.sort(m_sortColumn, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     emit statisticsChanged();
-}
-
-void TRfpStatisticPage::widenColumns(int row)
-{
-    const QFontMetrics metrics = esgStatisticsRfp->fontMetrics();
-    for (int column = 0; column < TRfpStatisticModel::ColumnCount; ++column) {
-        const int needed
-            = std::max(MinColumnWidth,
-                       metrics.horizontalAdvance(m_model.index(row, column).data().toString()) + CellPadding);
-        if (esgStatisticsRfp->columnWidth(column) < needed)
-            esgStatisticsRfp->setColumnWidth(column, needed);
-    }
 }
 
 void TRfpStatisticPage::HeaderClicked(int column)

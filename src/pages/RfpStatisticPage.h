@@ -63,7 +63,6 @@ signals:
 
 private:
     void showReading(bool reading);
-    void widenColumns(int row);
 
     std::unique_ptr<TRfpStatisticData> m_data;
     TRfpStatisticModel m_model;
