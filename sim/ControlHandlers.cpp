@@ -2,8 +2,6 @@
 
 #include "SimServer.h"
 
-#include <QTimer>
-
 namespace {
 
 // Compares without an early exit, so the time taken does not tell how many
@@ -29,9 +27,20 @@ ControlHandlers::ControlHandlers(SimServer &server, const QByteArray &password, 
     server.setFallbackHandler(
         [this](SimServer &, const QByteArray &ndu) { refuse(CfmOnUnKnownRequest, ndu); });
     server.setRequestGate([this](SimServer &, const QByteArray &ndu) { return refuseBeforeLogin(ndu); });
-    connect(&server, &SimServer::connected, this, &ControlHandlers::askForPassword);
+    m_promptDelay.setSingleShot(true);
+    m_promptDelay.setInterval(0);
+    connect(&m_promptDelay, &QTimer::timeout, this, &ControlHandlers::askForPassword);
+    connect(&server, &SimServer::connected, this, [this] {
+        if (m_promptDelay.interval() > 0)
+            m_promptDelay.start();
+        else
+            askForPassword();
+    });
     // The next client, or the restarted server, asks for the password anew.
-    connect(&server, &SimServer::disconnected, this, [this] { m_loggedIn = false; });
+    connect(&server, &SimServer::disconnected, this, [this] {
+        m_promptDelay.stop();
+        m_loggedIn = false;
+    });
     connect(&server, &SimServer::restarting, this, [this] { m_loggedIn = false; });
     connect(&server, &SimServer::reloggingIn, this, &ControlHandlers::askForPassword);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -47,6 +48,9 @@ public:
     // Once, this long after the first accepted password, the server asks
     // for it anew (SimServer::relogin); negative: never.
     void setReloginAfter(int milliseconds) { m_reloginAfterMs = milliseconds; }
+    // A slow server: it asks for the password this long after a client
+    // connects, refusing what comes before.
+    void setPromptDelay(int milliseconds) { m_promptDelay.setInterval(milliseconds); }
 
 private:
     void askForPassword();
@@ -62,4 +66,5 @@ private:
     bool m_loggedIn = false;
     bool m_staleConfirms = false;
     int m_reloginAfterMs = -1;
+    QTimer m_promptDelay;
 };

@@ -111,7 +111,9 @@ int main(int argc, char *argv[])
         "Once, MS milliseconds after the first accepted password, ask for the password anew without "
         "dropping the client (on the serial line after a protocol reset).",
         "MS");
-    parser.addOptions({staleConfirms, reloginAfter});
+    const QCommandLineOption promptDelay(
+        "prompt-delay", "Ask for the password MS milliseconds after a client connects.", "MS");
+    parser.addOptions({staleConfirms, reloginAfter, promptDelay});
     const QCommandLineOption answerFault(
         "answer-fault",
         QStringLiteral(
@@ -190,6 +192,8 @@ int main(int argc, char *argv[])
     control->setStaleConfirms(parser.isSet(staleConfirms));
     if (parser.isSet(reloginAfter))
         control->setReloginAfter(parser.value(reloginAfter).toInt());
+    if (parser.isSet(promptDelay))
+        control->setPromptDelay(parser.value(promptDelay).toInt());
     auto *commandMode = new CommandModeHandlers(server);
     SystemOptionsHandlers systemOptions(server, installation);
     systemOptions.registerOn(server);

@@ -417,10 +417,11 @@ TEST_F(CliTest, MonitorCarriesOnAfterARelogin)
 
 // Until the password is accepted the server refuses the date and time read;
 // that refusal is what the test expects, not an error, and over Telnet the
-// keep-alive adds no second read while the test waits for its own.
+// keep-alive adds no second read while the test waits for its own. The
+// server is slow to ask, so the first read always comes before the login.
 TEST_F(CliTest, RefusalsBeforeTheLoginAreExpected)
 {
-    const QStringList server = startSim(false, {"--password", "secret"});
+    const QStringList server = startSim(false, {"--password", "secret", "--prompt-delay", "300"});
     ASSERT_FALSE(server.isEmpty());
     const QString path = writeFile("pw", "secret\n");
     const CliRun run
