@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/MonitorPlacement.h"
+#include "app/ViewMenu.h"
 #include "foundation/Timing.h"
 #include "foundation/Translation.h"
 #include "jobs/InstallationSummary.h"
@@ -27,10 +28,14 @@
 #include "settings/SettingsFile.h"
 #include "settings/UserSettings.h"
 #include "widgets/AboutBox.h"
+#include "widgets/ConnectionIndicator.h"
 #include "widgets/DialerForm.h"
+#include "widgets/DialogMemory.h"
 #include "widgets/EnterPasswordForm.h"
+#include "widgets/GridExport.h"
 #include "widgets/MainStatusBar.h"
 #include "widgets/NduMonitorForm.h"
+#include "widgets/RecentConnectionsMenu.h"
 #include "widgets/SerialMonitorForm.h"
 #include "widgets/ShellOperations.h"
 #include "widgets/TextFormat.h"
@@ -69,6 +74,8 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     MainStatusBar = new TMainStatusBar(this);
     MainStatusBar->setObjectName("MainStatusBar");
     setStatusBar(MainStatusBar);
+    m_connectionIndicator = new TConnectionIndicator(MainStatusBar);
+    MainStatusBar->addPermanentWidget(m_connectionIndicator);
     m_passwordForm = new TEnterPasswordForm(this);
     connect(m_passwordForm, &TEnterPasswordForm::passwordEntered, this, &TMainForm::SendPassword);
 
@@ -76,11 +83,16 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     m_settingsFileName = DataFolder::SettingsFileName(m_dataFolder);
     WindowGeometry::Restore(m_settingsFileName, *this, false);
     tsMsf->LoadSettings(TSettingsFile(m_settingsFileName));
+    m_recent.Load(TSettingsFile(m_settingsFileName));
+    // Dialogs and file dialogs open where the user left them.
+    m_dialogMemory = new TDialogMemory(m_settingsFileName, this);
+    qApp->installEventFilter(m_dialogMemory);
 
     PageControl->setCurrentWidget(tsSystemConfiguration);
     CreateMonitors();
     LoadConnectionStore();
     SelectCurrentConnection();
+    UpdateRecentMenu();
 
     connect(&m_session, &TServerSession::nduTxRx, this, &TMainForm::OnNduTxRx);
     connect(&m_session, &TServerSession::eventReceived, this, &TMainForm::ProcessReceivedEvent);
@@ -181,6 +193,9 @@ void TMainForm::CreateActions()
 
     QMenu *file = menuBar()->addMenu(Tr("&File"));
     file->addAction(actDisconnectFromHalvo);
+    m_recentMenu = new TRecentConnectionsMenu(this);
+    connect(m_recentMenu, &TRecentConnectionsMenu::connectionChosen, this, &TMainForm::ConnectRecent);
+    file->addMenu(m_recentMenu);
     file->addSeparator();
     m_userDataBackupMenu = new TUserDataBackupMenu(*this, this, file);
     m_systemLogMenu = new TSystemLogMenu(*this, this, file);
@@ -209,6 +224,9 @@ void TMainForm::CreateActions()
     connect(m_systemMenu, &TSystemMenu::emailReportRequested, this,
             [this] { PageControl->setCurrentWidget(tsEmailReport); });
     menuBar()->addMenu(report);
+    QMenu *view = menuBar()->addMenu(Tr("&View"));
+    view->setObjectName("mnuView");
+    m_viewMenu = new TViewMenu(*this, m_session, m_statusHistory, view);
     m_debugMenu = menuBar()->addMenu(Tr("&Debug"));
     QMenu *help = menuBar()->addMenu(Tr("&Help"));
     help->addAction(actAbout);
@@ -311,6 +329,38 @@ void TMainForm::AddPage(TPage *page)
 {
     m_pages.push_back(page);
     PageControl->addTab(page, page->Caption());
+    // Copy and CSV export on every grid of the page.
+    TGridExport::AttachAll(*page, [this](const QString &text) { ShowError(text); });
+}
+
+void TMainForm::RememberConnectionUsed()
+{
+    m_recent.Use(m_connection.Name);
+    TSettingsFile settings(m_settingsFileName);
+    m_recent.Save(settings);
+    settings.Save();
+    UpdateRecentMenu();
+}
+
+void TMainForm::UpdateRecentMenu()
+{
+    QStringList stored;
+    for (const QString &name : m_recent.Names())
+        if (m_store.FindName(name) >= 0)
+            stored << name;
+    m_recentMenu->SetNames(stored);
+}
+
+bool TMainForm::ConnectRecent(const QString &name)
+{
+    const int index = m_store.FindName(name);
+    if (index < 0 || m_closeWhenDown || m_shutDown) {
+        UpdateRecentMenu();
+        return false;
+    }
+    m_connection = m_store.GetConnection(index);
+    Connect();
+    return true;
 }
 
 void TMainForm::ShowFlashLoadForm()
@@ -504,6 +554,7 @@ void TMainForm::Shutdown()
 void TMainForm::ShowStatusMessage(const QString &text, int flags)
 {
     try {
+        m_statusHistory.Add(text);
         if (flags & ToStatusBar)
             MainStatusBar->showStatusMessage(text);
         if (flags & ToTrace)

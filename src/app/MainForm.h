@@ -3,6 +3,7 @@
 #include "app/CommandLineSwitches.h"
 #include "data/FeatureSwitches.h"
 #include "data/InstallationSummaryData.h"
+#include "foundation/StatusHistory.h"
 #include "events/DecodedEvent.h"
 #include "foundation/ShutdownGuard.h"
 #include "link/EventNdu.h"
@@ -11,6 +12,7 @@
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "settings/ConnectionConfig.h"
+#include "settings/RecentConnections.h"
 #include "transport/ModemHangUp.h"
 
 #include <QLoggingCategory>
@@ -27,7 +29,11 @@ class QAction;
 class QMenu;
 class QMessageBox;
 class QTabWidget;
+class TConnectionIndicator;
 class TDialerForm;
+class TDialogMemory;
+class TRecentConnectionsMenu;
+class TViewMenu;
 class TEnterPasswordForm;
 class TFlashLoadForm;
 class TMainStatusBar;
@@ -161,6 +167,16 @@ public:
     TConfigurationReportMenu *ReportMenu() const { return m_reportMenu; }
     TSystemConfigurationPage *SystemConfigurationPage() const { return tsSystemConfiguration; }
     QString StatusPanelText(int panel) const;
+    // Every status message shown, with its time (bounded).
+    TStatusHistory &StatusHistory() { return m_statusHistory; }
+    TViewMenu *ViewMenu() const { return m_viewMenu; }
+    TConnectionIndicator *ConnectionIndicator() const { return m_connectionIndicator; }
+    TRecentConnectionsMenu *RecentConnectionsMenu() const { return m_recentMenu; }
+    // The connections whose link came up last, most recent first.
+    QStringList RecentConnections() const { return m_recent.Names(); }
+    // Connects to a stored connection by name (the recent-connections menu);
+    // false when the store has no such connection any more.
+    bool ConnectRecent(const QString &name);
     TSerialMonitorForm *SerialMonitor() const;
     TNduMonitorForm *NduMonitor() const;
 
@@ -206,6 +222,9 @@ private:
     void FramesRejected();
 
     void AddPage(TPage *page);
+    // Notes the current connection as used and shows the list in the menu.
+    void RememberConnectionUsed();
+    void UpdateRecentMenu();
     // Pages, tabs and controls by what the connected server supports.
     void ApplyFeatures();
 
@@ -266,6 +285,12 @@ private:
     // File menu: collecting the server's log files.
     TSystemLogMenu *m_systemLogMenu = nullptr;
     QMenu *m_debugMenu = nullptr;
+    TStatusHistory m_statusHistory;
+    TViewMenu *m_viewMenu = nullptr;
+    TRecentConnections m_recent;
+    TRecentConnectionsMenu *m_recentMenu = nullptr;
+    TConnectionIndicator *m_connectionIndicator = nullptr;
+    TDialogMemory *m_dialogMemory = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
     QString m_softwarePcs;

@@ -12,6 +12,7 @@
 #include "widgets/NduMonitorForm.h"
 #include "widgets/SerialMonitorForm.h"
 #include "widgets/StartupForm.h"
+#include "widgets/ConnectionIndicator.h"
 #include "widgets/WaitForm.h"
 
 #include <QAction>
@@ -170,6 +171,7 @@ void TMainForm::ControllerStateChanged(TConnectionController::State state, int a
         EndStart(true);
         break;
     }
+    m_connectionIndicator->SetState(state);
     UpdateConnectAction();
     UpdateFlashLoad();
     // Stopped by the user before the window was ever shown: the start ends.
@@ -197,6 +199,7 @@ void TMainForm::LinkUp()
         LogSerialMonitorInfo(Tr("COM%d Open").replace("%d", QString::number(m_connection.ComPort)));
     RefreshModemLines();
     ShowConnectionInCaption();
+    RememberConnectionUsed();
     ResetApplication();
     LogSerialMonitorInfo(Tr("Using Default Mode"));
     MainStatusBar->setLinkModeText(Tr("Default Mode"));

@@ -81,6 +81,7 @@ void TJobHost::launch(Slot &target)
         &job, &TJob::ended, this, [this, kind, serial] { ended(kind, serial); }, Qt::QueuedConnection);
     target.started = true;
     job.Start();
+    emit jobStarted(int(kind));
 }
 
 void TJobHost::delivered(TJobKind kind, std::uint64_t serial, int number, int code, int value)

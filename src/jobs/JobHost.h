@@ -61,6 +61,8 @@ signals:
     // Just before the failure notification of a job whose body did not
     // finish: why (TJob::FailureReason).
     void jobFailed(int kind, const QString &reason);
+    // A job's thread has started (at once, or after the job it waited for).
+    void jobStarted(int kind);
     // A job waits for another one that awaits the same confirms.
     void jobWaiting(int kind);
     // A job has ended and is gone (or was dropped while waiting).

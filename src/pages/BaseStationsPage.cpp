@@ -10,6 +10,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "widgets/GridExport.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -121,10 +122,11 @@ TBaseStationsPage::TBaseStationsPage(TPageHost &host, QWidget *parent)
     connect(bbtnCancelRfp, &QPushButton::clicked, this, &TBaseStationsPage::CancelJob);
     connect(sgRfpInfo, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         const QModelIndex index = sgRfpInfo->indexAt(position);
-        if (!index.isValid())
-            return;
-        if (QMenu *menu = PopupFor(index.row()))
-            menu->popup(sgRfpInfo->viewport()->mapToGlobal(position));
+        const QPoint global = sgRfpInfo->viewport()->mapToGlobal(position);
+        if (QMenu *menu = index.isValid() ? PopupFor(index.row()) : nullptr)
+            menu->popup(global);
+        else if (TGridExport *grid = TGridExport::Of(*sgRfpInfo))
+            grid->PopupAt(global);
     });
     OnJobProgress<TRfpConfig>(&host.Session(), this,
                               [this](const TRfpConfigProgress &progress) { ReadProgress(progress); });

@@ -10,6 +10,7 @@
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
+#include "widgets/GridExport.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -232,10 +233,11 @@ TUsersPage::TUsersPage(TPageHost &host, QWidget *parent)
             [this](const QModelIndex &index) { ShowChange(index.row()); });
     connect(esgRegistration, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         const QModelIndex index = esgRegistration->indexAt(position);
-        if (!index.isValid())
-            return;
-        if (QMenu *menu = PopupFor(index.row()))
-            menu->popup(esgRegistration->viewport()->mapToGlobal(position));
+        const QPoint global = esgRegistration->viewport()->mapToGlobal(position);
+        if (QMenu *menu = index.isValid() ? PopupFor(index.row()) : nullptr)
+            menu->popup(global);
+        else if (TGridExport *grid = TGridExport::Of(*esgRegistration))
+            grid->PopupAt(global);
     });
     OnJobProgress<TUser>(&host.Session(), this,
                          [this](const TUserReadProgress &progress) { UserReadProgress(progress); });

@@ -181,6 +181,7 @@ void TServerSession::BuildLink()
     m_jobs = new TJobHost(connection, this);
     connect(m_jobs, &TJobHost::notification, this, &TServerSession::relayNotification);
     connect(m_jobs, &TJobHost::jobWaiting, this, &TServerSession::jobWaiting);
+    connect(m_jobs, &TJobHost::jobStarted, this, &TServerSession::jobStarted);
     connect(m_jobs, &TJobHost::jobEnded, this, &TServerSession::jobEnded);
     connect(m_jobs, &TJobHost::jobFailed, this, &TServerSession::jobFailed);
     connect(m_jobs, &TJobHost::jobProgress, this, &TServerSession::jobProgress);
@@ -210,6 +211,7 @@ void TServerSession::FreeLink()
         // be on its stack.
         m_jobs->deleteLater();
         m_jobs = nullptr;
+        emit jobsDropped();
     }
     if (!m_link)
         return;

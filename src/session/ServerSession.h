@@ -171,6 +171,9 @@ signals:
     // awaiting the same confirms, a job gone after its last notification,
     // and why a job ended with its failure code (before that notification).
     void jobWaiting(int kind);
+    void jobStarted(int kind);
+    // The link went and every job with it, cancelled without further reports.
+    void jobsDropped();
     void jobEnded(int kind);
     void jobFailed(int kind, const QString &reason);
     // The job host's typed reports, relayed (see jobs/JobReports.h).

@@ -76,7 +76,21 @@ TEditConnectionForm::TEditConnectionForm(const SerialPortDiscovery::TPresenceLis
     bbtnCancel->setObjectName("bbtnCancel");
     connect(bbtnOk, &QPushButton::clicked, this, &TEditConnectionForm::bbtnOkClick);
     connect(bbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    bbtnTest = new QPushButton(Tr("Test connection"));
+    bbtnTest->setObjectName("bbtnTest");
+    bbtnTest->setAutoDefault(false);
+    connect(bbtnTest, &QPushButton::clicked, this, &TEditConnectionForm::bbtnTestClick);
+    lblTestResult = new QLabel;
+    lblTestResult->setObjectName("lblTestResult");
+    lblTestResult->setWordWrap(true);
+    lblTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_test = new TConnectionTest(this);
+    connect(m_test, &TConnectionTest::stepChanged, lblTestResult, &QLabel::setText);
+    connect(m_test, &TConnectionTest::finished, this, &TEditConnectionForm::TestFinished);
+    // Leaving the editor stops a test in progress.
+    connect(this, &QDialog::finished, m_test, &TConnectionTest::Cancel);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(bbtnTest);
     buttons->addStretch();
     buttons->addWidget(bbtnOk);
     buttons->addWidget(bbtnCancel);
@@ -84,7 +98,30 @@ TEditConnectionForm::TEditConnectionForm(const SerialPortDiscovery::TPresenceLis
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(common);
     layout->addWidget(pcConnection);
+    layout->addWidget(lblTestResult);
     layout->addLayout(buttons);
+}
+
+TConnectionTest &TEditConnectionForm::ConnectionTest()
+{
+    return *m_test;
+}
+
+void TEditConnectionForm::bbtnTestClick()
+{
+    if (m_test->IsRunning()) {
+        m_test->Cancel();
+        return;
+    }
+    lblTestResult->setText(Tr("Testing the connection..."));
+    bbtnTest->setText(Tr("Stop test"));
+    m_test->Start(FieldsRecord());
+}
+
+void TEditConnectionForm::TestFinished(TConnectionTest::Outcome outcome, const QString &reason)
+{
+    bbtnTest->setText(Tr("Test connection"));
+    lblTestResult->setText(TConnectionTest::OutcomeText(outcome, reason));
 }
 
 void TEditConnectionForm::LoadRecord(const TConnectionData &record)
@@ -125,25 +162,32 @@ void TEditConnectionForm::LoadRecord(const TConnectionData &record)
 
 void TEditConnectionForm::bbtnOkClick()
 {
-    m_record.Name = edtName->text();
+    m_test->Cancel();
+    m_record = FieldsRecord();
+    accept();
+}
+
+TConnectionData TEditConnectionForm::FieldsRecord() const
+{
+    TConnectionData record = m_record;
+    record.Name = edtName->text();
     QWidget *page = pcConnection->currentWidget();
     if (page == tsNullModem || page == tsModem) {
-        m_record.ConnectionType = page == tsModem ? ConnectionType::Modem : ConnectionType::NullModemCable;
-        m_record.ComPort = static_cast<std::uint8_t>(cbComPort->currentIndex() + 1);
+        record.ConnectionType = page == tsModem ? ConnectionType::Modem : ConnectionType::NullModemCable;
+        record.ComPort = static_cast<std::uint8_t>(cbComPort->currentIndex() + 1);
     }
     if (page == tsModem) {
-        m_record.PbxPrefix = edtPbxPrefix->text();
-        m_record.PhoneNumber = edtPhoneNumber->text();
-        m_record.Extension = edtExtension->text();
-        m_record.WaitPause = edtWaitPause->text();
-        m_record.PulseDialing = chkPulseDialing->isChecked();
+        record.PbxPrefix = edtPbxPrefix->text();
+        record.PhoneNumber = edtPhoneNumber->text();
+        record.Extension = edtExtension->text();
+        record.WaitPause = edtWaitPause->text();
+        record.PulseDialing = chkPulseDialing->isChecked();
     } else if (page == tsTelnet) {
-        m_record.ConnectionType = ConnectionType::Telnet;
-        m_record.IpAddress = edtIpAddress->text();
+        record.ConnectionType = ConnectionType::Telnet;
+        record.IpAddress = edtIpAddress->text();
         bool ok = false;
         const uint port = edtPort->text().toUInt(&ok, 10);
-        m_record.TcpPort = ok && port <= 0xFFFF ? static_cast<std::uint16_t>(port) : FallbackTcpPort;
+        record.TcpPort = ok && port <= 0xFFFF ? static_cast<std::uint16_t>(port) : FallbackTcpPort;
     }
-    m_record = m_record.CutToLimits();
-    accept();
+    return record.CutToLimits();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/ConnectionTest.h"
 #include "settings/ConnectionData.h"
 #include "transport/SerialPortDiscovery.h"
 
@@ -7,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -31,9 +33,16 @@ public:
     void LoadRecord(const TConnectionData &record);
     // The loaded record with the fields of the page shown.
     TConnectionData Record() const { return m_record; }
+    // "Test connection" tries the fields shown on a line of its own, without
+    // leaving the editor; tests reach it to shorten its wait.
+    TConnectionTest &ConnectionTest();
 
 private:
     void bbtnOkClick();
+    void bbtnTestClick();
+    void TestFinished(TConnectionTest::Outcome outcome, const QString &reason);
+    // The loaded record with the fields of the page shown, cut to the limits.
+    TConnectionData FieldsRecord() const;
 
     TConnectionData m_record;
     QTabWidget *pcConnection;
@@ -51,4 +60,7 @@ private:
     QLineEdit *edtPort;
     QPushButton *bbtnOk;
     QPushButton *bbtnCancel;
+    QPushButton *bbtnTest;
+    QLabel *lblTestResult;
+    TConnectionTest *m_test;
 };
