@@ -6,13 +6,13 @@
 #include "pages/SystemConfigurationPage.h"
 #include "widgets/ComForm.h"
 #include "widgets/CommunicationsConfigurationForm.h"
+#include "widgets/ConnectionIndicator.h"
 #include "widgets/DialerForm.h"
 #include "widgets/EnterPasswordForm.h"
 #include "widgets/MainStatusBar.h"
 #include "widgets/NduMonitorForm.h"
 #include "widgets/SerialMonitorForm.h"
 #include "widgets/StartupForm.h"
-#include "widgets/ConnectionIndicator.h"
 #include "widgets/WaitForm.h"
 
 #include <QAction>

@@ -8,8 +8,9 @@ TConnectionTest::TConnectionTest(QObject *parent) : QObject(parent)
     m_controller.SetAutoReconnect(false);
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] { finish(Outcome::TimedOut); });
-    connect(&m_controller, &TConnectionController::stateChanged, this,
-            [this](TConnectionController::State state, int, const QString &text) { stateChanged(state, text); });
+    connect(
+        &m_controller, &TConnectionController::stateChanged, this,
+        [this](TConnectionController::State state, int, const QString &text) { stateChanged(state, text); });
     connect(&m_controller, &TConnectionController::connectFailed, this,
             [this](TConnectionController::ConnectFailure, const QString &reason) {
                 m_failReason = reason.isEmpty() ? m_controller.StateText() : reason;
@@ -31,7 +32,8 @@ void TConnectionTest::Start(const TConnectionData &connection)
 {
     if (m_running)
         return;
-    if (connection.ConnectionType == ConnectionType::Modem || connection.ConnectionType == ConnectionType::Offline) {
+    if (connection.ConnectionType == ConnectionType::Modem
+        || connection.ConnectionType == ConnectionType::Offline) {
         emit finished(Outcome::NotSupported, {});
         return;
     }
@@ -86,12 +88,24 @@ QString TConnectionTest::OutcomeText(Outcome outcome, const QString &reason)
 {
     QString text;
     switch (outcome) {
-    case Outcome::Passed: text = Tr("Connection test passed: the server answered."); break;
-    case Outcome::PasswordNeeded: text = Tr("Connection test passed: the server answered and asks for the password."); break;
-    case Outcome::Failed: text = Tr("Connection test failed."); break;
-    case Outcome::TimedOut: text = Tr("Connection test failed: no answer in time."); break;
-    case Outcome::Cancelled: text = Tr("Connection test cancelled."); break;
-    case Outcome::NotSupported: text = Tr("A modem connection can only be tried by connecting."); break;
+    case Outcome::Passed:
+        text = Tr("Connection test passed: the server answered.");
+        break;
+    case Outcome::PasswordNeeded:
+        text = Tr("Connection test passed: the server answered and asks for the password.");
+        break;
+    case Outcome::Failed:
+        text = Tr("Connection test failed.");
+        break;
+    case Outcome::TimedOut:
+        text = Tr("Connection test failed: no answer in time.");
+        break;
+    case Outcome::Cancelled:
+        text = Tr("Connection test cancelled.");
+        break;
+    case Outcome::NotSupported:
+        text = Tr("A modem connection can only be tried by connecting.");
+        break;
     }
     return reason.isEmpty() ? text : text + QLatin1Char(' ') + reason;
 }

@@ -36,7 +36,7 @@ TRunningJobs::Row Described(int percent, const QString &text)
 
 } // namespace
 
-TRunningJobs::TRunningJobs(QObject *parent) : QAbstractTableModel(parent) {}
+TRunningJobs::TRunningJobs(QObject *parent) : QAbstractTableModel(parent) { }
 
 void TRunningJobs::Bind(TServerSession &session)
 {
@@ -59,17 +59,28 @@ void TRunningJobs::Bind(TServerSession &session)
 QString TRunningJobs::Name(TJobKind kind)
 {
     switch (kind) {
-    case TJobKind::StartupTest: return Tr("Communication test");
-    case TJobKind::InstallationSummary: return Tr("System information");
-    case TJobKind::FlashLoader: return Tr("Firmware transfer");
-    case TJobKind::UserDataBackup: return Tr("User data backup or restore");
-    case TJobKind::RfpConfig: return Tr("Reading base stations");
-    case TJobKind::AnalogueConfig: return Tr("Analogue settings");
-    case TJobKind::User: return Tr("Reading users");
-    case TJobKind::SystemConfig: return Tr("Configuration report");
-    case TJobKind::PpStatistic: return Tr("PP statistics");
-    case TJobKind::RfpWriteConfig: return Tr("Writing base stations");
-    case TJobKind::RfpStatisticReader: return Tr("RFP statistics");
+    case TJobKind::StartupTest:
+        return Tr("Communication test");
+    case TJobKind::InstallationSummary:
+        return Tr("System information");
+    case TJobKind::FlashLoader:
+        return Tr("Firmware transfer");
+    case TJobKind::UserDataBackup:
+        return Tr("User data backup or restore");
+    case TJobKind::RfpConfig:
+        return Tr("Reading base stations");
+    case TJobKind::AnalogueConfig:
+        return Tr("Analogue settings");
+    case TJobKind::User:
+        return Tr("Reading users");
+    case TJobKind::SystemConfig:
+        return Tr("Configuration report");
+    case TJobKind::PpStatistic:
+        return Tr("PP statistics");
+    case TJobKind::RfpWriteConfig:
+        return Tr("Writing base stations");
+    case TJobKind::RfpStatisticReader:
+        return Tr("RFP statistics");
     }
     return {};
 }
@@ -81,9 +92,10 @@ TRunningJobs::Row TRunningJobs::Describe(TJobKind kind, const QVariant &progress
         return Described(-1, Tr("Waiting for the server's answer"));
     case TJobKind::InstallationSummary: {
         const int stage = progress.value<int>();
-        return Described(PercentOf(stage - TInstallationSummery__::SystemSizeStage + 1,
-                                   TInstallationSummery__::SupplyStage - TInstallationSummery__::SystemSizeStage + 1),
-                         Tr("Stage %1").arg(stage));
+        return Described(
+            PercentOf(stage - TInstallationSummery__::SystemSizeStage + 1,
+                      TInstallationSummery__::SupplyStage - TInstallationSummery__::SystemSizeStage + 1),
+            Tr("Stage %1").arg(stage));
     }
     case TJobKind::FlashLoader: {
         const auto sent = progress.value<TFlashLoadProgress>();
@@ -114,7 +126,8 @@ TRunningJobs::Row TRunningJobs::Describe(TJobKind kind, const QVariant &progress
     }
     case TJobKind::User: {
         const auto user = progress.value<TUserReadProgress>();
-        return Described(PercentOf(user.Ppid, user.LastPpid), Tr("PPID %1 of %2").arg(user.Ppid).arg(user.LastPpid));
+        return Described(PercentOf(user.Ppid, user.LastPpid),
+                         Tr("PPID %1 of %2").arg(user.Ppid).arg(user.LastPpid));
     }
     case TJobKind::SystemConfig: {
         const auto read = progress.value<TSystemConfigProgress>();
@@ -130,7 +143,8 @@ TRunningJobs::Row TRunningJobs::Describe(TJobKind kind, const QVariant &progress
 
 int TRunningJobs::find(TJobKind kind) const
 {
-    const auto it = std::find_if(m_rows.begin(), m_rows.end(), [kind](const Row &row) { return row.Kind == kind; });
+    const auto it
+        = std::find_if(m_rows.begin(), m_rows.end(), [kind](const Row &row) { return row.Kind == kind; });
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 

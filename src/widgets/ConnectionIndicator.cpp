@@ -34,9 +34,12 @@ TConnectionIndicator::Level TConnectionIndicator::LevelOf(TConnectionController:
 QString TConnectionIndicator::Text(Level level)
 {
     switch (level) {
-    case Level::Disconnected: return Tr("Disconnected");
-    case Level::Connecting: return Tr("Connecting");
-    case Level::LoggedIn: return Tr("Logged in");
+    case Level::Disconnected:
+        return Tr("Disconnected");
+    case Level::Connecting:
+        return Tr("Connecting");
+    case Level::LoggedIn:
+        return Tr("Logged in");
     }
     return {};
 }
@@ -44,9 +47,12 @@ QString TConnectionIndicator::Text(Level level)
 QColor TConnectionIndicator::Colour(Level level)
 {
     switch (level) {
-    case Level::Disconnected: return QColor(0x80, 0x80, 0x80);
-    case Level::Connecting: return QColor(0xE0, 0x90, 0x00);
-    case Level::LoggedIn: return QColor(0x20, 0xA0, 0x20);
+    case Level::Disconnected:
+        return QColor(0x80, 0x80, 0x80);
+    case Level::Connecting:
+        return QColor(0xE0, 0x90, 0x00);
+    case Level::LoggedIn:
+        return QColor(0x20, 0xA0, 0x20);
     }
     return {};
 }

@@ -74,7 +74,10 @@ bool TDialogMemory::eventFilter(QObject *watched, QEvent *event)
     if (auto *files = qobject_cast<QFileDialog *>(watched)) {
         if (type == QEvent::Show)
             openFolder(*files);
-    } else if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && IsRemembered(*dialog)) {
+        else
+            m_lastLeft = files->directory().absolutePath();
+    } else if (auto *dialog = qobject_cast<QDialog *>(watched);
+               dialog && dialog->isWindow() && IsRemembered(*dialog)) {
         if (type == QEvent::Show)
             restoreGeometry(*dialog);
         else
@@ -95,7 +98,8 @@ void TDialogMemory::restoreGeometry(QDialog &dialog)
     const QRect before = dialog.geometry();
     dialog.resize(settings.ReadInteger(section, WidthKey, dialog.width()),
                   settings.ReadInteger(section, HeightKey, dialog.height()));
-    dialog.move(settings.ReadInteger(section, LeftKey, dialog.x()), settings.ReadInteger(section, TopKey, dialog.y()));
+    dialog.move(settings.ReadInteger(section, LeftKey, dialog.x()),
+                settings.ReadInteger(section, TopKey, dialog.y()));
     // A place on a screen that is gone (or smaller now) is not restored.
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && WindowGeometry::IsOffDesktop(dialog.frameGeometry(), screen->virtualGeometry()))
@@ -113,14 +117,17 @@ void TDialogMemory::saveGeometry(const QDialog &dialog) const
     settings.Save();
 }
 
-void TDialogMemory::openFolder(QFileDialog &dialog) const
+void TDialogMemory::openFolder(QFileDialog &dialog)
 {
     if (!dialog.property(RestoredProperty).toBool()) {
         dialog.setProperty(RestoredProperty, true);
         connect(&dialog, &QFileDialog::filesSelected, this, [this, &dialog] { rememberFolder(dialog); });
     }
-    // A caller that named a folder (or a file in one) keeps it.
-    if (dialog.directory().absolutePath() != QDir::current().absolutePath())
+    // A caller that named a folder (or a file in one) keeps it. One that
+    // did not gets the working folder or, later on, the one the previous
+    // file dialog was left in, whatever its kind.
+    const QString offered = dialog.directory().absolutePath();
+    if (offered != QDir::current().absolutePath() && offered != m_lastLeft)
         return;
     const QString folder = RememberedFolders::Folder(TSettingsFile(m_settingsFileName), KindOf(dialog));
     if (!folder.isEmpty())

@@ -35,8 +35,10 @@ protected:
 private:
     void restoreGeometry(QDialog &dialog);
     void saveGeometry(const QDialog &dialog) const;
-    void openFolder(QFileDialog &dialog) const;
+    void openFolder(QFileDialog &dialog);
     void rememberFolder(const QFileDialog &dialog) const;
 
     const QString m_settingsFileName;
+    // Where the last file dialog was left: Qt opens the next one there.
+    QString m_lastLeft;
 };

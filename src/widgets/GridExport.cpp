@@ -82,8 +82,8 @@ QString TGridExport::SelectionCsv() const
     const QAbstractItemModel *model = m_view.model();
     if (!model)
         return {};
-    const QModelIndexList selected = m_view.selectionModel() ? m_view.selectionModel()->selectedIndexes()
-                                                              : QModelIndexList();
+    const QModelIndexList selected
+        = m_view.selectionModel() ? m_view.selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty())
         return GridCsv::FromModel(*model, false);
     // The selected cells row by row, in the columns any of them uses; a cell
@@ -115,7 +115,8 @@ void TGridExport::Copy() const
 
 void TGridExport::ExportAs()
 {
-    QString fileName = m_chooser(m_view.window(), Tr("Export as CSV"), Tr("CSV file") + QStringLiteral(" (*.csv)"));
+    QString fileName
+        = m_chooser(m_view.window(), Tr("Export as CSV"), Tr("CSV file") + QStringLiteral(" (*.csv)"));
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))

@@ -65,7 +65,8 @@ TJobsPanel::TJobsPanel(TRunningJobs &jobs, QWidget *parent) : QWidget(parent), m
     layout->addWidget(m_view);
     layout->addLayout(buttons);
 
-    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TJobsPanel::updateButton);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TJobsPanel::updateButton);
     const auto rowsChanged = [this] {
         if (m_jobs.rowCount() == 1 && SelectedRow() < 0)
             m_view->selectRow(0);

@@ -16,8 +16,9 @@ void TRecentConnectionsMenu::SetNames(const QStringList &names)
         const QString name = names[position];
         // The number is the keyboard accelerator; an ampersand in a name is
         // shown as it is.
-        QAction *action = addAction(QStringLiteral("&%1 %2").arg(position + 1).arg(QString(name).replace(
-                                        QLatin1Char('&'), QLatin1String("&&"))));
+        QAction *action = addAction(QStringLiteral("&%1 %2")
+                                        .arg(position + 1)
+                                        .arg(QString(name).replace(QLatin1Char('&'), QLatin1String("&&"))));
         action->setObjectName(QStringLiteral("actRecent%1").arg(position + 1));
         connect(action, &QAction::triggered, this, [this, name] { emit connectionChosen(name); });
     }

@@ -35,8 +35,9 @@ TStatusHistoryView::TStatusHistoryView(TStatusHistory &history, QWidget *parent)
     layout->addWidget(m_text);
     layout->addLayout(buttons);
 
-    connect(&history, &TStatusHistory::added, this,
-            [this](const TStatusHistory::Entry &entry, int) { m_text->appendPlainText(TStatusHistory::Line(entry)); });
+    connect(&history, &TStatusHistory::added, this, [this](const TStatusHistory::Entry &entry, int) {
+        m_text->appendPlainText(TStatusHistory::Line(entry));
+    });
     connect(&history, &TStatusHistory::cleared, this, &TStatusHistoryView::rebuild);
     rebuild();
 }

@@ -20,8 +20,9 @@ TEST(StatusHistoryTest, KeepsEachTextWithItsTimeOldestFirst)
         {Noon.addSecs(2), "Password accepted!"},
     };
     EXPECT_EQ(history.Entries(), expected);
-    EXPECT_EQ(history.Text(), "2026-03-14 12:00:05  Connecting to IP 10.0.0.5:10000 (Telnet)...\n"
-                              "2026-03-14 12:00:07  Password accepted!\n");
+    EXPECT_EQ(history.Text(),
+              "2026-03-14 12:00:05  Connecting to IP 10.0.0.5:10000 (Telnet)...\n"
+              "2026-03-14 12:00:07  Password accepted!\n");
 }
 
 TEST(StatusHistoryTest, DropsTheOldestBeyondItsCapacityAndSaysHowMany)
