@@ -15,8 +15,13 @@ TConnectionTest::TConnectionTest(QObject *parent) : QObject(parent)
             [this](TConnectionController::ConnectFailure, const QString &reason) {
                 m_failReason = reason.isEmpty() ? m_controller.StateText() : reason;
             });
-    connect(&m_controller, &TConnectionController::passwordNeeded, this,
-            [this] { finish(Outcome::PasswordNeeded); });
+    connect(&m_controller, &TConnectionController::passwordNeeded, this, &TConnectionTest::passwordNeeded);
+    connect(&m_controller, &TConnectionController::loginResult, this,
+            [this](TServerSession::LoginOutcome outcome) {
+                if (outcome == TServerSession::LoginOutcome::NotAccepted
+                    || outcome == TServerSession::LoginOutcome::AllTriesUsed)
+                    finish(Outcome::PasswordRefused);
+            });
     connect(&m_controller, &TConnectionController::connectionLost, this,
             [this] { finish(Outcome::Failed, Tr("The connection was lost.")); });
 }
@@ -28,7 +33,7 @@ void TConnectionTest::SetPortFactory(TConnectionController::PortFactory factory)
     m_controller.SetPortFactory(std::move(factory));
 }
 
-void TConnectionTest::Start(const TConnectionData &connection)
+void TConnectionTest::Start(const TConnectionData &connection, const QByteArray &password)
 {
     if (m_running)
         return;
@@ -38,9 +43,30 @@ void TConnectionTest::Start(const TConnectionData &connection)
         return;
     }
     m_running = true;
+    ++m_run;
     m_failReason.clear();
+    m_password = password;
+    m_passwordSent = false;
     m_timeout.start(m_timeoutMs);
     m_controller.Connect(connection);
+}
+
+void TConnectionTest::passwordNeeded()
+{
+    // Asked again after the password went out: it was not taken.
+    if (m_password.isEmpty() || m_passwordSent) {
+        finish(m_passwordSent ? Outcome::PasswordRefused : Outcome::PasswordNeeded);
+        return;
+    }
+    m_passwordSent = true;
+    // Out of the link's report that asked for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, run = m_run] {
+            if (m_running && run == m_run)
+                m_controller.SendPassword(m_password);
+        },
+        Qt::QueuedConnection);
 }
 
 void TConnectionTest::Cancel()
@@ -75,12 +101,24 @@ void TConnectionTest::finish(Outcome outcome, const QString &reason)
         return;
     m_running = false;
     m_timeout.stop();
-    using State = TConnectionController::State;
-    const State state = m_controller.CurrentState();
-    if (state == State::Connecting || state == State::Dialing || state == State::Reconnecting)
-        m_controller.Cancel();
-    else if (state != State::Disconnected && state != State::Closing)
-        m_controller.Disconnect();
+    m_password.fill('\0');
+    m_password.clear();
+    // The outcome may come from inside the link's report, which must not
+    // take the port down under itself; a new test started meanwhile has
+    // dropped this line already.
+    QMetaObject::invokeMethod(
+        this,
+        [this, run = m_run] {
+            if (m_running || run != m_run)
+                return;
+            using State = TConnectionController::State;
+            const State state = m_controller.CurrentState();
+            if (state == State::Connecting || state == State::Dialing || state == State::Reconnecting)
+                m_controller.Cancel();
+            else if (state != State::Disconnected && state != State::Closing)
+                m_controller.Disconnect();
+        },
+        Qt::QueuedConnection);
     emit finished(outcome, reason);
 }
 
@@ -93,6 +131,9 @@ QString TConnectionTest::OutcomeText(Outcome outcome, const QString &reason)
         break;
     case Outcome::PasswordNeeded:
         text = Tr("Connection test passed: the server answered and asks for the password.");
+        break;
+    case Outcome::PasswordRefused:
+        text = Tr("Connection test failed: the password was not accepted.");
         break;
     case Outcome::Failed:
         text = Tr("Connection test failed.");

@@ -19,8 +19,11 @@ public:
     enum class Outcome {
         // The server answered the communication test.
         Passed,
-        // The server answered and asks for the password: the line works.
+        // The server answered and asks for a password the test was not given:
+        // the line works.
         PasswordNeeded,
+        // The server refused the password the test was given.
+        PasswordRefused,
         // The port did not open, the server did not answer, or the line went.
         Failed,
         TimedOut,
@@ -39,8 +42,9 @@ public:
     void SetPortFactory(TConnectionController::PortFactory factory);
     void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
-    // Ignored while a test runs.
-    void Start(const TConnectionData &connection);
+    // Ignored while a test runs. With a password the test logs in when the
+    // server asks; the password is sent once and kept nowhere else.
+    void Start(const TConnectionData &connection, const QByteArray &password = {});
     void Cancel();
     bool IsRunning() const { return m_running; }
     // The controller's text of the step in progress.
@@ -55,11 +59,16 @@ signals:
 
 private:
     void stateChanged(TConnectionController::State state, const QString &text);
+    void passwordNeeded();
     void finish(Outcome outcome, const QString &reason = {});
 
     TConnectionController m_controller;
     QTimer m_timeout;
     int m_timeoutMs = DefaultTimeoutMs;
     bool m_running = false;
+    // Tells a queued step of one test from a later test's.
+    unsigned m_run = 0;
     QString m_failReason;
+    QByteArray m_password;
+    bool m_passwordSent = false;
 };

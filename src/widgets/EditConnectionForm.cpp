@@ -1,6 +1,7 @@
 #include "EditConnectionForm.h"
 
 #include "FieldValidators.h"
+#include "PasswordField.h"
 #include "foundation/Translation.h"
 
 #include <QCheckBox>
@@ -84,6 +85,11 @@ TEditConnectionForm::TEditConnectionForm(const SerialPortDiscovery::TPresenceLis
     lblTestResult->setObjectName("lblTestResult");
     lblTestResult->setWordWrap(true);
     lblTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Not part of the record: used for one test and cleared.
+    edtTestPassword = new QLineEdit;
+    edtTestPassword->setObjectName("edtTestPassword");
+    edtTestPassword->setPlaceholderText(Tr("Password for the test"));
+    PasswordField::AddShowToggle(edtTestPassword);
     m_test = new TConnectionTest(this);
     connect(m_test, &TConnectionTest::stepChanged, lblTestResult, &QLabel::setText);
     connect(m_test, &TConnectionTest::finished, this, &TEditConnectionForm::TestFinished);
@@ -91,6 +97,7 @@ TEditConnectionForm::TEditConnectionForm(const SerialPortDiscovery::TPresenceLis
     connect(this, &QDialog::finished, m_test, &TConnectionTest::Cancel);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(bbtnTest);
+    buttons->addWidget(edtTestPassword);
     buttons->addStretch();
     buttons->addWidget(bbtnOk);
     buttons->addWidget(bbtnCancel);
@@ -115,7 +122,9 @@ void TEditConnectionForm::bbtnTestClick()
     }
     lblTestResult->setText(Tr("Testing the connection..."));
     bbtnTest->setText(Tr("Stop test"));
-    m_test->Start(FieldsRecord());
+    const QByteArray password = edtTestPassword->text().toLatin1();
+    edtTestPassword->clear();
+    m_test->Start(FieldsRecord(), password);
 }
 
 void TEditConnectionForm::TestFinished(TConnectionTest::Outcome outcome, const QString &reason)

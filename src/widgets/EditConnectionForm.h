@@ -62,5 +62,6 @@ private:
     QPushButton *bbtnCancel;
     QPushButton *bbtnTest;
     QLabel *lblTestResult;
+    QLineEdit *edtTestPassword;
     TConnectionTest *m_test;
 };

@@ -19,6 +19,16 @@
 
 namespace {
 
+} // namespace
+
+// Readable failures.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
 TConnectionData TelnetRecord(quint16 port)
 {
     TConnectionData record;
@@ -30,13 +40,18 @@ TConnectionData TelnetRecord(quint16 port)
 }
 
 // Clicks "Test connection" and waits for the outcome's text.
-QString TestConnection(TEditConnectionForm &editor, const std::function<void()> &whileRunning = {})
+QString TestConnection(TEditConnectionForm &editor, const std::function<void()> &whileRunning = {},
+                       const QString &password = {})
 {
+    auto *field = editor.findChild<QLineEdit *>("edtTestPassword");
+    field->setText(password);
     auto *button = editor.findChild<QPushButton *>("bbtnTest");
     auto *result = editor.findChild<QLabel *>("lblTestResult");
     QSignalSpy finished(&editor.ConnectionTest(), &TConnectionTest::finished);
     button->click();
     EXPECT_EQ(button->text(), "Stop test");
+    // Used once, kept nowhere.
+    EXPECT_TRUE(field->text().isEmpty());
     if (whileRunning)
         whileRunning();
     EXPECT_TRUE(waitFor([&finished] { return finished.count() == 1; }, LoginTimeoutMs));
@@ -46,29 +61,29 @@ QString TestConnection(TEditConnectionForm &editor, const std::function<void()> 
 
 TEST(ConnectionEditorTest, TestConnectionShowsTheOutcomeWithoutLeavingTheEditor)
 {
-    SimProcess open;
-    const quint16 openPort = open.startTcp();
-    ASSERT_NE(openPort, 0);
-    SimProcess locked;
-    const quint16 lockedPort = locked.startTcp({"--password", RightPassword});
-    ASSERT_NE(lockedPort, 0);
+    SimProcess sim;
+    const quint16 port = sim.startTcp({"--password", RightPassword});
+    ASSERT_NE(port, 0);
+    SimProcess other;
+    const quint16 otherPort = other.startTcp({"--password", RightPassword});
+    ASSERT_NE(otherPort, 0);
 
     TEditConnectionForm editor({});
     editor.show();
-    editor.LoadRecord(TelnetRecord(openPort));
-    EXPECT_EQ(TestConnection(editor), "Connection test passed: the server answered.");
-    EXPECT_TRUE(editor.isVisible());
-
-    editor.LoadRecord(TelnetRecord(lockedPort));
+    editor.LoadRecord(TelnetRecord(port));
     EXPECT_EQ(TestConnection(editor),
               "Connection test passed: the server answered and asks for the password.");
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(TestConnection(editor, {}, RightPassword), "Connection test passed: the server answered.");
+    EXPECT_EQ(TestConnection(editor, {}, "wrong"), "Connection test failed: the password was not accepted.");
 
     // The fields shown are tried, not the record loaded: the port typed in.
-    editor.LoadRecord(TelnetRecord(lockedPort));
-    editor.findChild<QLineEdit *>("edtPort")->setText(QString::number(openPort));
-    EXPECT_EQ(TestConnection(editor), "Connection test passed: the server answered.");
+    other.stop();
+    editor.LoadRecord(TelnetRecord(otherPort));
+    editor.findChild<QLineEdit *>("edtPort")->setText(QString::number(port));
+    EXPECT_EQ(TestConnection(editor, {}, RightPassword), "Connection test passed: the server answered.");
     // Nothing was stored by testing.
-    EXPECT_EQ(editor.Record().TcpPort, lockedPort);
+    EXPECT_EQ(editor.Record().TcpPort, otherPort);
 }
 
 TEST(ConnectionEditorTest, AServerThatDoesNotAnswerEndsInTimeOrWhenStopped)
@@ -136,8 +151,8 @@ protected:
 TEST_F(ComfortsSimTest, IndicatorRecentConnectionsAndHistoryFollowTheConnections)
 {
     SimProcess second;
-    const quint16 portA = m_sim.startTcp();
-    const quint16 portB = second.startTcp();
+    const quint16 portA = m_sim.startTcp({"--password", RightPassword});
+    const quint16 portB = second.startTcp({"--password", RightPassword});
     ASSERT_NE(portA, 0);
     ASSERT_NE(portB, 0);
     rememberBoth(telnetTo(portA, "Sim A"), telnetTo(portB, "Sim B"));
@@ -145,11 +160,13 @@ TEST_F(ComfortsSimTest, IndicatorRecentConnectionsAndHistoryFollowTheConnections
     EXPECT_EQ(m_form->ConnectionIndicator()->CurrentLevel(), TConnectionIndicator::Level::Disconnected);
     EXPECT_TRUE(m_form->RecentConnections().isEmpty());
     ASSERT_TRUE(runStart());
+    typePassword(RightPassword);
     ASSERT_TRUE(loggedInTo("Sim A")) << qPrintable(m_form->TraceText());
     EXPECT_EQ(m_form->RecentConnections(), QStringList {"Sim A"});
 
     // One click on a recent connection connects it.
     ASSERT_TRUE(m_form->ConnectRecent("Sim B"));
+    typePassword(RightPassword);
     ASSERT_TRUE(loggedInTo("Sim B")) << qPrintable(m_form->TraceText());
     EXPECT_EQ(m_form->RecentConnections(), (QStringList {"Sim B", "Sim A"}));
     TRecentConnectionsMenu *menu = m_form->RecentConnectionsMenu();
@@ -158,6 +175,7 @@ TEST_F(ComfortsSimTest, IndicatorRecentConnectionsAndHistoryFollowTheConnections
     ASSERT_NE(backToA, nullptr);
     backToA->trigger();
     EXPECT_NE(m_form->ConnectionIndicator()->CurrentLevel(), TConnectionIndicator::Level::LoggedIn);
+    typePassword(RightPassword);
     ASSERT_TRUE(loggedInTo("Sim A")) << qPrintable(m_form->TraceText());
     EXPECT_EQ(m_form->RecentConnections(), (QStringList {"Sim A", "Sim B"}));
     EXPECT_FALSE(m_form->ConnectRecent("Not stored"));
@@ -188,10 +206,11 @@ TEST_F(ComfortsSimTest, IndicatorRecentConnectionsAndHistoryFollowTheConnections
 TEST_F(ComfortsSimTest, AJobIsCancelledFromTheJobsPanel)
 {
     // The first user read is never answered, so the read waits.
-    const quint16 port = m_sim.startTcp({"--answer-fault", "22:2E:silent:1"});
+    const quint16 port = m_sim.startTcp({"--password", RightPassword, "--answer-fault", "22:2E:silent:1"});
     ASSERT_NE(port, 0);
     remember(telnetTo(port, "Slow users"));
     start();
+    typePassword(RightPassword);
     ASSERT_TRUE(loggedInTo("Slow users"));
     TViewMenu *view = m_form->ViewMenu();
     view->JobsAction()->trigger();
@@ -214,7 +233,9 @@ TEST_F(ComfortsSimTest, AJobIsCancelledFromTheJobsPanel)
                 return int(row);
         return -1;
     };
-    ASSERT_TRUE(waitFor([&] { return userRow() >= 0; }));
+    // Started once the system information read (same confirms) is done.
+    ASSERT_TRUE(waitFor([&] { return userRow() >= 0 && !jobs.Rows()[std::size_t(userRow())].Waiting; },
+                        LoginTimeoutMs));
     EXPECT_EQ(jobs.index(userRow(), TRunningJobs::JobColumn).data().toString(), "Reading users");
     view->JobsPanel()->View()->selectRow(userRow());
     auto *cancel = view->JobsPanel()->findChild<QPushButton *>("bbtnCancelJob");
