@@ -96,8 +96,9 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
         }
         // Refused while the login is pending. When the password is right the
         // read may reach the server only after it was accepted.
-        if (c.finalStatus != TStartupTest::Answered)
+        if (c.finalStatus != TStartupTest::Answered) {
             EXPECT_GE(countOf(received, Control, CfmOnIlLegalRequest), 1);
+        }
         session.reset();
         sim.stop();
     }
