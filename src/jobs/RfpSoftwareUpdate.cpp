@@ -61,12 +61,15 @@ std::uint8_t TRfpSoftwareUpdate::FileTypeOf(std::uint8_t generation)
     return generation == RfpGeneration4 ? RfpSoftwareType1 : RfpSoftwareType2;
 }
 
+QString TRfpSoftwareUpdate::StatusText(std::uint8_t status)
+{
+    const QString text = RfpUpdateStatusToStr(status);
+    return text.isEmpty() ? Tr("ERROR: Unknown update status %1!").arg(status) : text;
+}
+
 QString TRfpSoftwareUpdate::StatusLine(std::uint16_t rfp, std::uint8_t status)
 {
-    QString text = RfpUpdateStatusToStr(status);
-    if (text.isEmpty())
-        text = Tr("ERROR: Unknown update status %1!").arg(status);
-    return Tr("RFP %1: %2").arg(rfp).arg(text);
+    return Tr("RFP %1: %2").arg(rfp).arg(StatusText(status));
 }
 
 void TRfpSoftwareUpdate::ReadServerState()
@@ -209,6 +212,12 @@ void TRfpSoftwareUpdate::ReceiveProgress(const TUpdateRfpSwProgressInd &indicati
         return;
     m_watchdog.start();
     if (indication.EndsUpdate()) {
+        // An update the server could not start ends with its error on the
+        // end mark alone.
+        if (indication.IsError()) {
+            m_success = false;
+            emit rfpReported(indication.Rfp, indication.UpdateStatus, StatusText(indication.UpdateStatus));
+        }
         endUpdate(false);
         return;
     }

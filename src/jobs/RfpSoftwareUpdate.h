@@ -54,7 +54,9 @@ public:
     static std::uint8_t GenerationOfIndex(int index);
     // The file type a generation's software travels as: 1 for 4, 2 for 5.
     static std::uint8_t FileTypeOf(std::uint8_t generation);
-    // "RFP %d: %s" for an update status; an unknown status is named.
+    // The text of an update status; an unknown status is named.
+    static QString StatusText(std::uint8_t status);
+    // "RFP %d: %s" for an update status.
     static QString StatusLine(std::uint16_t rfp, std::uint8_t status);
 
     // Asks for the RFP list and the software of both generations.
@@ -99,7 +101,8 @@ signals:
     // message says why an upload that did not complete ended.
     void uploadFinished(TRfpSoftwareUpdate::UploadEnd end, const QString &message);
     void rfpProgress(int rfp, int percent);
-    // An RFP's outcome or error: the status and its line.
+    // An RFP's outcome or error: the status and its line. An error on the
+    // end mark comes with the RFP number 0xFFFF and the status text alone.
     void rfpReported(int rfp, int status, const QString &line);
     // The update ended: by the server's end mark, or by the watchdog
     // (timedOut; the success flag is then clear).
