@@ -31,6 +31,19 @@ InstallationModel::Rfp MakeRfp(int number)
     return rfp;
 }
 
+// "A:B" of two unsigned numbers.
+std::optional<std::pair<uint, uint>> NumberPair(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool firstOk = false;
+    bool secondOk = false;
+    const uint first = parts.value(0).trimmed().toUInt(&firstOk);
+    const uint second = parts.value(1).trimmed().toUInt(&secondOk);
+    if (parts.size() != 2 || !firstOk || !secondOk)
+        return std::nullopt;
+    return std::pair {first, second};
+}
+
 // A list of RFP numbers the installation has; nullopt for anything else.
 std::optional<QList<std::uint16_t>> RfpNumbers(const QVariant &value, const InstallationModel &model)
 {
@@ -88,6 +101,31 @@ bool LoadRfps(QSettings &file, InstallationModel &model, QString *error)
             rfp->status = std::uint8_t(status);
         }
     }
+    for (const auto &[key, generation] : {std::pair {"partNumber4", 4}, std::pair {"partNumber5", 5}}) {
+        if (!file.contains(key))
+            continue;
+        const QByteArray partNumber = Latin1(file.value(key));
+        for (auto &rfp : model.rfps)
+            if (rfp.generation == generation)
+                rfp.partNumber = partNumber;
+    }
+    if (file.contains("updateErrors")) {
+        for (const QString &pair : file.value("updateErrors").toStringList()) {
+            if (pair.trimmed().isEmpty())
+                continue;
+            const auto numbers = NumberPair(pair);
+            InstallationModel::Rfp *rfp = numbers && numbers->first <= 0xFFFF
+                ? model.findRfp(std::uint16_t(numbers->first))
+                : nullptr;
+            if (!rfp || numbers->second < 1 || numbers->second > 255)
+                return fail("updateErrors",
+                            "RFP:status pairs, an RFP of the installation and a status 1 to 255");
+            rfp->updateError = std::uint8_t(numbers->second);
+        }
+    }
+    model.updateStepMs = file.value("updateStepMs", model.updateStepMs).toInt();
+    if (model.updateStepMs < 0)
+        return fail("updateStepMs", "0 or more");
     model.rfpSoftware4 = Latin1(file.value("software4", QString::fromLatin1(model.rfpSoftware4)));
     model.rfpSoftware5 = Latin1(file.value("software5", QString::fromLatin1(model.rfpSoftware5)));
     file.endGroup();
@@ -772,6 +810,26 @@ bool InstallationModel::load(const QString &path, QString *error)
     faults.logWrongOffset = file.value("logWrongOffset", false).toBool();
     faults.refuseCodePart = file.value("refuseCodePart", 0).toInt();
     faults.stallCodePart = file.value("stallCodePart", 0).toInt();
+    if (file.contains("refuseFile")) {
+        const auto fault = InstallationModel::parseFileFault(file.value("refuseFile").toString(), true);
+        if (!fault) {
+            *error = QStringLiteral("faults/refuseFile must be ACTION[:PART], action 4, 6 or 7, part from 1");
+            file.endGroup();
+            return false;
+        }
+        faults.refuseFileAction = std::uint8_t(fault->first);
+        faults.refuseFilePart = int(fault->second);
+    }
+    if (file.contains("holdShort")) {
+        const auto fault = InstallationModel::parseFileFault(file.value("holdShort").toString(), false);
+        if (!fault) {
+            *error = QStringLiteral("faults/holdShort must be PART:BYTES, both from 1");
+            file.endGroup();
+            return false;
+        }
+        faults.holdShortPart = int(fault->first);
+        faults.holdShortBytes = fault->second;
+    }
     const QStringList answers = file.value("answers").toStringList();
     file.endGroup();
     faults.answers.clear();
@@ -782,4 +840,20 @@ bool InstallationModel::load(const QString &path, QString *error)
         faults.answers.append(*fault);
     }
     return true;
+}
+
+std::optional<std::pair<uint, uint>> InstallationModel::parseFileFault(const QString &text, bool refusal)
+{
+    std::optional<std::pair<uint, uint>> fault;
+    if (refusal && !text.contains(QLatin1Char(':')))
+        fault = NumberPair(text + QStringLiteral(":1"));
+    else
+        fault = NumberPair(text);
+    if (!fault || fault->second < 1)
+        return std::nullopt;
+    if (refusal && fault->first != 4 && fault->first != 6 && fault->first != 7)
+        return std::nullopt;
+    if (!refusal && fault->first < 1)
+        return std::nullopt;
+    return fault;
 }

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 // The simulated installation: what the server knows about itself and the
 // settings requests read and change. Loaded from a configuration file
@@ -77,6 +79,9 @@ struct InstallationModel
         std::uint8_t status = 0;
         // RFP resets asked for since the statistics were last reset.
         std::uint32_t resetsAsked = 0;
+        // A software update of this RFP ends with this status instead of
+        // its usual outcome (0: none).
+        std::uint8_t updateError = 0;
     };
 
     // The counters of the system statistic.
@@ -162,6 +167,14 @@ struct InstallationModel
         // 1; 0 never) is refused with status 1, or left unanswered.
         int refuseCodePart = 0;
         int stallCodePart = 0;
+        // File loading: the start (action 4) or the Nth part after it (from
+        // 1; actions 6 and 7) is answered with this action (0: never).
+        std::uint8_t refuseFileAction = 0;
+        int refuseFilePart = 1;
+        // File loading: of the Nth part (from 1; 0 never) the server keeps
+        // this many bytes fewer and reports what it kept.
+        int holdShortPart = 0;
+        std::uint32_t holdShortBytes = 0;
         // Per request kind: silent, late, doubled or burst answers.
         QList<AnswerFault> answers;
     };
@@ -180,6 +193,9 @@ struct InstallationModel
     // The RFP software the server holds, by generation (4 and 5).
     QByteArray rfpSoftware4 = "RFP4 software 2.31";
     QByteArray rfpSoftware5 = "RFP5 software 3.10";
+    // A software update reports one step (a percentage or an outcome) every
+    // this many milliseconds; 0 sends them all at once.
+    int updateStepMs = 0;
     Statistics statistics;
 
     // Entries per segmented confirm (RFP part numbers, cable delays).
@@ -256,6 +272,11 @@ struct InstallationModel
     Faults faults;
 
     InstallationModel();
+
+    // The file loading faults as the configuration and the command line
+    // give them: "ACTION[:PART]" of a refusal (action 4, 6 or 7), or
+    // "PART:BYTES" of a part kept short; nullopt for anything else.
+    static std::optional<std::pair<uint, uint>> parseFileFault(const QString &text, bool refusal);
 
     QDateTime now() const { return QDateTime::currentDateTime().addSecs(clockOffset); }
     bool hasCard(int shelf, int card) const;

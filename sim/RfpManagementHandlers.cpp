@@ -29,6 +29,7 @@ enum Status : std::uint8_t { Ok = 0, NotPresent = 1, NotAllowed = 2, OutOfRange 
 // Update statuses.
 enum UpdateStatus : std::uint8_t {
     UpdateProgress = 0,
+    UpdateRunning = 1,
     WrongGeneration = 2,
     EmptyList = 3,
     NotPossible = 4,
@@ -45,6 +46,7 @@ constexpr std::uint8_t MaxTimeslot = 2;
 RfpManagementHandlers::RfpManagementHandlers(SimServer &server, InstallationModel &model)
     : m_server(server), m_model(model)
 {
+    QObject::connect(&m_stepTimer, &QTimer::timeout, &m_stepTimer, [this] { sendNextStep(); });
 }
 
 void RfpManagementHandlers::registerOn(SimServer &server)
@@ -152,8 +154,9 @@ void RfpManagementHandlers::progress(std::uint8_t status, std::uint16_t rfp, std
 // Each RFP reports 0, 50 and 100 % and then its outcome; an RFP the
 // installation lacks cannot be updated, one of the other generation is
 // refused, one whose link is down never answers the update (STX missing),
-// one given a status in the installation file has no driver answering. A request the update cannot
-// start with gets its error and the end at once.
+// one given a status in the installation file has no driver answering, one
+// given an update error ends with that status after 50 %. A request the
+// update cannot start with gets its error and the end at once.
 void RfpManagementHandlers::update(const QByteArray &data)
 {
     WireReader reader(data);
@@ -161,6 +164,8 @@ void RfpManagementHandlers::update(const QByteArray &data)
     const auto all = reader.byte();
     if (!generation || !all)
         return;
+    if (!m_steps.isEmpty())
+        return progress(UpdateRunning, EndOfUpdate, 0);
     QList<std::uint16_t> numbers;
     if (*all == 1) {
         for (const auto &rfp : std::as_const(m_model.rfps))
@@ -178,24 +183,48 @@ void RfpManagementHandlers::update(const QByteArray &data)
     for (const std::uint16_t number : std::as_const(numbers)) {
         const InstallationModel::Rfp *rfp = m_model.findRfp(number);
         if (!rfp) {
-            progress(NotPossible, number, 0);
+            m_steps.append({NotPossible, number, 0});
             continue;
         }
         if (rfp->generation != *generation) {
-            progress(WrongGeneration, number, 0);
+            m_steps.append({WrongGeneration, number, 0});
             continue;
         }
         if (!rfp->linkUp) {
-            progress(StxMissing, number, 0);
+            m_steps.append({StxMissing, number, 0});
             continue;
         }
         if (rfp->status != Ok) {
-            progress(NoDriverResponse, number, 0);
+            m_steps.append({NoDriverResponse, number, 0});
+            continue;
+        }
+        if (rfp->updateError) {
+            m_steps.append({UpdateProgress, number, 0});
+            m_steps.append({UpdateProgress, number, 50});
+            m_steps.append({rfp->updateError, number, 50});
             continue;
         }
         for (const std::uint8_t percent : {0, 50, 100})
-            progress(UpdateProgress, number, percent);
-        progress(Upgraded, number, 100);
+            m_steps.append({UpdateProgress, number, percent});
+        m_steps.append({Upgraded, number, 100});
     }
-    progress(UpdateProgress, EndOfUpdate, 0);
+    m_steps.append({UpdateProgress, EndOfUpdate, 0});
+    if (m_model.updateStepMs > 0) {
+        m_stepTimer.start(m_model.updateStepMs);
+        return;
+    }
+    while (!m_steps.isEmpty())
+        sendNextStep();
+}
+
+void RfpManagementHandlers::sendNextStep()
+{
+    if (m_steps.isEmpty()) {
+        m_stepTimer.stop();
+        return;
+    }
+    const Step step = m_steps.takeFirst();
+    progress(step.status, step.rfp, step.percent);
+    if (m_steps.isEmpty())
+        m_stepTimer.stop();
 }

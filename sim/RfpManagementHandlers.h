@@ -3,6 +3,8 @@
 #include "InstallationModel.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -18,7 +20,9 @@ class WireWriter;
 // above 511 with status 3, an RFP given a status in the installation file
 // with that status (nothing changes then). A band above 4 or a slot above 2
 // is answered with status 2 and not stored. The wrongLengths fault adds a
-// byte to the band, slot and reset confirms.
+// byte to the band, slot and reset confirms. An update's reports go out
+// one every updateStepMs (all at once for 0); a second update asked for
+// meanwhile is refused with status 1 and ended at once.
 class RfpManagementHandlers
 {
 public:
@@ -40,7 +44,18 @@ private:
     void answerRfpStatus(std::uint8_t subEvent, std::uint16_t number, std::uint8_t status);
     void update(const QByteArray &data);
     void progress(std::uint8_t status, std::uint16_t rfp, std::uint8_t percent);
+    void sendNextStep();
+
+    struct Step
+    {
+        std::uint8_t status;
+        std::uint16_t rfp;
+        std::uint8_t percent;
+    };
 
     SimServer &m_server;
     InstallationModel &m_model;
+    // The reports of the update in progress still to go out.
+    QList<Step> m_steps;
+    QTimer m_stepTimer;
 };

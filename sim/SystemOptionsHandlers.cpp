@@ -647,6 +647,8 @@ void SystemOptionsHandlers::loadFileStart(const QByteArray &data)
     if (!type || !channel)
         return;
     const bool ok = (*channel == 0 && (*type == 1 || *type == 2)) || (*channel == 1 && *type == 3);
+    if (ok && m_model.faults.refuseFileAction == StartNotAcknowledged)
+        return loadFileAnswer(*channel, StartNotAcknowledged);
     if (ok)
         m_files[*channel] = {true, std::uint8_t(*type), {}};
     loadFileAnswer(*channel, ok ? StartAcknowledged : StartNotAcknowledged);
@@ -668,9 +670,20 @@ void SystemOptionsHandlers::loadFile(const QByteArray &data)
     }
     if (!file.open || *action != PartFollows)
         return loadFileAnswer(*channel, Terminate);
-    const QByteArray part = reader.rest();
+    QByteArray part = reader.rest();
+    const int number = ++file.parts;
+    const auto &faults = m_model.faults;
+    if (faults.refuseFileAction != StartNotAcknowledged && faults.refuseFileAction != 0
+        && number == faults.refuseFilePart) {
+        // Refused parts are not kept; a termination closes the transfer.
+        if (faults.refuseFileAction == Terminate)
+            file.open = false;
+        return loadFileAnswer(*channel, faults.refuseFileAction);
+    }
     if (*offset != std::uint32_t(file.data.size()) || part.size() > MaxTransferPart)
         return loadFileAnswer(*channel, PartNotAcknowledged);
+    if (number == faults.holdShortPart)
+        part.chop(std::min<qsizetype>(part.size(), faults.holdShortBytes));
     file.data.append(part);
     (*channel == 0 ? m_model.rfpSoftware : m_model.phoneBookCsv) = file.data;
     loadFileAnswer(*channel, PartAcknowledged);

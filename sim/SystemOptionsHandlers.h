@@ -41,6 +41,8 @@ private:
         bool open = false;
         std::uint8_t fileType = 0;
         QByteArray data;
+        // Parts received since the start, for the faults.
+        int parts = 0;
     };
 
     struct LogCollection

@@ -128,6 +128,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption stallCodePart(
         "stall-code-part", "Leave the Nth code record (from 1) of a code loading unanswered.", "N");
     parser.addOptions({refuseCodePart, stallCodePart});
+    const QCommandLineOption refuseFile(
+        "refuse-file",
+        "File loading: refuse the start with action 4, or the PARTth part (from 1, default 1) with "
+        "action 6 or 7.",
+        "ACTION[:PART]");
+    const QCommandLineOption holdShort(
+        "hold-short", "File loading: keep BYTES fewer bytes of the PARTth part (from 1) and say so.",
+        "PART:BYTES");
+    const QCommandLineOption updateError(
+        "update-error", "End the RFP software update of RFP with STATUS (1 to 255). Repeatable.",
+        "RFP:STATUS");
+    const QCommandLineOption updateStep(
+        "update-step-ms", "Send one RFP software update report every MS milliseconds (0: all at once).",
+        "MS");
+    parser.addOptions({refuseFile, holdShort, updateError, updateStep});
     QStringList arguments = app.arguments();
     // "--tcp" without a port takes the default one.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -173,6 +188,48 @@ int main(int argc, char *argv[])
         if (!ok || *part < 1) {
             std::fprintf(stderr, "halvo-sim: --%s wants a part number from 1\n",
                          qPrintable(option->names().first()));
+            return 1;
+        }
+    }
+    for (const auto &[option, refusal] : {std::pair {&refuseFile, true}, std::pair {&holdShort, false}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const auto fault = InstallationModel::parseFileFault(parser.value(*option), refusal);
+        if (!fault) {
+            std::fprintf(stderr, "halvo-sim: --%s wants %s\n", qPrintable(option->names().first()),
+                         refusal ? "ACTION[:PART], action 4, 6 or 7, part from 1"
+                                 : "PART:BYTES, both from 1");
+            return 1;
+        }
+        if (refusal) {
+            installation.faults.refuseFileAction = std::uint8_t(fault->first);
+            installation.faults.refuseFilePart = int(fault->second);
+        } else {
+            installation.faults.holdShortPart = int(fault->first);
+            installation.faults.holdShortBytes = fault->second;
+        }
+    }
+    for (const QString &text : parser.values(updateError)) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        bool rfpOk = false;
+        bool statusOk = false;
+        const uint rfp = parts.value(0).toUInt(&rfpOk);
+        const uint status = parts.value(1).toUInt(&statusOk);
+        InstallationModel::Rfp *found
+            = rfpOk && rfp <= 0xFFFF ? installation.findRfp(std::uint16_t(rfp)) : nullptr;
+        if (parts.size() != 2 || !found || !statusOk || status < 1 || status > 255) {
+            std::fprintf(stderr,
+                         "halvo-sim: --update-error wants RFP:STATUS, an RFP of the installation "
+                         "and a status 1 to 255\n");
+            return 1;
+        }
+        found->updateError = std::uint8_t(status);
+    }
+    if (parser.isSet(updateStep)) {
+        bool ok = false;
+        installation.updateStepMs = parser.value(updateStep).toInt(&ok);
+        if (!ok || installation.updateStepMs < 0) {
+            std::fprintf(stderr, "halvo-sim: --update-step-ms wants 0 or more\n");
             return 1;
         }
     }

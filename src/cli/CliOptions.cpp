@@ -4,6 +4,7 @@
 #include "data/RfpStatisticData.h"
 #include "foundation/Translation.h"
 #include <QDateTime>
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +27,24 @@ bool ParseRange(const QString &text, int *first, int *last)
     *first = a;
     *last = b;
     return true;
+}
+
+// "3,7,10-12": RFP numbers and ranges, kept ascending and each once.
+bool ParseRfpList(const QString &text, std::vector<std::uint16_t> *rfps)
+{
+    rfps->clear();
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        int first = 0;
+        int last = 0;
+        if (!ParseRange(item, &first, &last) || last > MaxRfpNumber)
+            return false;
+        for (int rfp = first; rfp <= last; ++rfp)
+            rfps->push_back(std::uint16_t(rfp));
+    }
+    std::ranges::sort(*rfps);
+    const auto repeated = std::ranges::unique(*rfps);
+    rfps->erase(repeated.begin(), repeated.end());
+    return !rfps->empty();
 }
 
 bool ParseByte(const QString &text, std::uint8_t *value)
@@ -123,6 +142,11 @@ QString CliHelpText()
         "  report FILE.txt [--with-pps A-B]        read the system configuration and statistics\n"
         "                                          and write the configuration report; with\n"
         "                                          --with-pps also the users of PPIDs A to B\n"
+        "  rfp-update FILE|--embedded --generation 4|5 [--rfps LIST]\n"
+        "                                          upload RFP software FILE into the server\n"
+        "                                          (--embedded: keep what it holds), then update\n"
+        "                                          every RFP of the generation, or those of LIST\n"
+        "                                          (\"3,7,10-12\") that take it\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
@@ -244,6 +268,17 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
                 return Fail(Tr("--with-pps needs FIRST-LAST, PPIDs from 1 to %1, FIRST not above LAST.")
                                 .arg(MaxPpid));
             ppsGiven = true;
+        } else if (arg == "--generation") {
+            if (!value(&text) || (text != "4" && text != "5"))
+                return Fail(Tr("--generation needs 4 or 5."));
+            o.RfpGeneration = text.toInt();
+        } else if (arg == "--rfps") {
+            if (!value(&text) || !ParseRfpList(text, &o.RfpList))
+                return Fail(Tr("--rfps needs RFP numbers from 0 to %1 and ranges, as in 3,7,10-12.")
+                                .arg(MaxRfpNumber));
+            o.RfpListGiven = true;
+        } else if (arg == "--embedded") {
+            o.UseEmbeddedSoftware = true;
         } else if (arg == "--descending") {
             o.Descending = true;
         } else if (arg == "--sort") {
@@ -330,6 +365,15 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         if (positional.isEmpty())
             return Fail(Tr("flash needs a firmware file."));
         o.FlashFile = positional.takeFirst();
+    } else if (command == "rfp-update") {
+        o.Cmd = TCliOptions::Command::RfpUpdate;
+        if (!o.UseEmbeddedSoftware) {
+            if (positional.isEmpty() || positional.first().isEmpty())
+                return Fail(Tr("rfp-update needs an RFP software FILE or --embedded."));
+            o.RfpSoftwareFile = positional.takeFirst();
+        }
+        if (o.RfpGeneration == 0)
+            return Fail(Tr("rfp-update needs --generation 4 or 5."));
     } else {
         return Fail(Tr("Unknown command: %1").arg(command));
     }
@@ -357,6 +401,9 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--range and --connected belong to stats."));
     if (ppsGiven && o.Cmd != TCliOptions::Command::Report)
         return Fail(Tr("--with-pps belongs to report."));
+    if ((o.RfpGeneration != 0 || o.RfpListGiven || o.UseEmbeddedSoftware)
+        && o.Cmd != TCliOptions::Command::RfpUpdate)
+        return Fail(Tr("--generation, --rfps and --embedded belong to rfp-update."));
     if (o.Burn && o.Cmd != TCliOptions::Command::Flash)
         return Fail(Tr("--burn belongs to flash."));
     if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore && o.Cmd != TCliOptions::Command::Flash)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The command line of halvo-cli, checked. Passwords never come from here:
 // they would show in the process list.
@@ -23,7 +24,8 @@ struct TCliOptions
         Stats,
         Analogue,
         Report,
-        Info
+        Info,
+        RfpUpdate
     };
     enum class Statistic { Rfp, Pp, System };
 
@@ -81,6 +83,14 @@ struct TCliOptions
     // flash FILE [--burn]
     QString FlashFile;
     bool Burn = false;
+    // rfp-update FILE|--embedded --generation 4|5 [--rfps LIST]: the
+    // software file to upload first (none with --embedded), the generation
+    // and the RFPs to update (every RFP of the generation without a list).
+    QString RfpSoftwareFile;
+    bool UseEmbeddedSoftware = false;
+    int RfpGeneration = 0;
+    bool RfpListGiven = false;
+    std::vector<std::uint16_t> RfpList;
     // restore --yes, flash --burn --yes: no question before the server's
     // users are replaced or its flash is burnt.
     bool AssumeYes = false;

@@ -9,6 +9,7 @@
 #include "foundation/Translation.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
+#include "jobs/RfpSoftwareUpdate.h"
 #include "jobs/StartupTest.h"
 #include "jobs/SystemLogCollection.h"
 #include "jobs/User.h"
@@ -129,6 +130,8 @@ void TCliRunner::Start()
     if (m_options.IsTransfer() && !prepareTransfer())
         return;
     if (m_options.Cmd == TCliOptions::Command::Flash && !prepareFlash())
+        return;
+    if (m_options.Cmd == TCliOptions::Command::RfpUpdate && !prepareRfpUpdate())
         return;
     if (!m_options.WriteFile.isEmpty() && !prepareTableWrite())
         return;
@@ -264,6 +267,11 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
     if (m_options.IsTransfer()) {
         if (!transferRefused(*event) && m_logs)
             logEvent(*event);
+        return;
+    }
+    if (m_options.Cmd == TCliOptions::Command::RfpUpdate) {
+        if (m_rfpUpdate)
+            m_rfpUpdate->Receive(*event);
         return;
     }
     const bool request = m_options.Cmd == TCliOptions::Command::Request;
@@ -477,6 +485,9 @@ void TCliRunner::runCommand()
     case TCliOptions::Command::Flash:
         m_stage = Stage::Command;
         startFlash();
+        return;
+    case TCliOptions::Command::RfpUpdate:
+        startRfpUpdate();
         return;
     }
     m_stage = Stage::Command;

@@ -9,6 +9,7 @@
 #include "jobs/UserDataBackup.h"
 #include "session/ConnectionController.h"
 #include "session/ServerSession.h"
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
@@ -17,6 +18,7 @@
 class QAbstractItemModel;
 class TPpStatisticData;
 class TRfpInfo;
+class TRfpSoftwareUpdate;
 class TRegistrationData;
 class TRfpStatisticData;
 class TSystemLogCollection;
@@ -91,6 +93,12 @@ private:
     void flashFinished(const TJobResult &result, TFlashLoadResult outcome);
     void flashDone();
     void printResult(const QJsonObject &json, const QString &text);
+    // rfp-update (CliRfpUpdate.cpp): the file read before connecting.
+    bool prepareRfpUpdate();
+    void startRfpUpdate();
+    void afterRfpUpload();
+    void sendRfpUpdate();
+    void rfpUpdateFinished(bool succeeded, bool timedOut, const QString &message);
 
     // backup, restore and logs (CliTransfers.cpp).
     // Before connecting: the file or folder is usable and a restore is
@@ -155,4 +163,8 @@ private:
     // The burn request is on its way out; the run ends once it went.
     bool m_burnPending = false;
     bool m_flashInterrupted = false;
+    // rfp-update: the software to upload, the update, each RFP's outcome.
+    QByteArray m_rfpSoftware;
+    std::unique_ptr<TRfpSoftwareUpdate> m_rfpUpdate;
+    QJsonArray m_rfpOutcomes;
 };

@@ -37,8 +37,7 @@ TSystemMenu::TSystemMenu(TPageHost &host, QWidget *window, QMenu *systemMenu, QM
     actRestart = addAction(systemMenu, "actRestart", Tr("Restart"));
     connect(actRestart, &QAction::triggered, this, &TSystemMenu::Restart);
     actLoadRfpFlash = addAction(systemMenu, "actLoadRfpFlash", Tr("Load RFP flash"));
-    // The RFP software update window is not part of this version yet.
-    actLoadRfpFlash->setEnabled(false);
+    connect(actLoadRfpFlash, &QAction::triggered, this, &TSystemMenu::ShowRfpUpdate);
     actConfigureEmailReport
         = addAction(systemMenu, "actConfigureEmailReport", Tr("Configure E-Mail Report Interface"));
     connect(actConfigureEmailReport, &QAction::triggered, this, &TSystemMenu::emailReportRequested);
@@ -107,6 +106,17 @@ QAction *TSystemMenu::addAction(QMenu *menu, const char *name, const QString &ca
 QMessageBox *TSystemMenu::Question() const
 {
     return m_question;
+}
+
+void TSystemMenu::ShowRfpUpdate()
+{
+    if (!m_rfpUpdate) {
+        m_rfpUpdate = new TRfpUpdateForm(m_host, m_window);
+        m_rfpUpdate->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_rfpUpdate->show();
+    m_rfpUpdate->raise();
+    m_rfpUpdate->activateWindow();
 }
 
 void TSystemMenu::ApplyFeatures(const TFeatureSwitches &features)

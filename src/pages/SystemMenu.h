@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/RfpUpdateForm.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -20,7 +22,8 @@ struct TSubscrAllowReadCfm;
 // The system actions of the main menu: subscriptions, restart and the RFP
 // flash in "System", PP-to-PP messaging and call block in "Settings". The
 // check marks show what the server confirmed, never only what was asked.
-// The RFP software update's reports (hardware PCS, progress) show here.
+// The RFP management reports (hardware PCS, update progress) show here;
+// the RFP update window takes the rest of the update's answers itself.
 class TSystemMenu : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,12 @@ public:
 
     // Null while no question is open.
     QMessageBox *Question() const;
+
+    // "Load RFP flash": creates the RFP update window on first use and
+    // shows it; closing it destroys it.
+    void ShowRfpUpdate();
+    // Null while there is no RFP update window.
+    TRfpUpdateForm *RfpUpdate() const { return m_rfpUpdate; }
 
 signals:
     // "Configure E-Mail Report Interface": the window shows that page.
@@ -84,4 +93,5 @@ private:
     // tells does not keep the window asking.
     bool m_mayAskPpToPpStatus = false;
     QPointer<QMessageBox> m_question;
+    QPointer<TRfpUpdateForm> m_rfpUpdate;
 };

@@ -76,6 +76,19 @@ TEST(CliOptions, ChoosesTheServerAndTheCommand)
     EXPECT_EQ(r.Options.ReportFirstPpid, 3);
     EXPECT_EQ(r.Options.ReportLastPpid, 4095);
     // Without --with-pps no user is read.
+    r = Parse({"--telnet", "h", "rfp-update", "rfp4.bin", "--generation", "4", "--rfps", "12,3, 10-11,3"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_EQ(r.Options.Cmd, TCliOptions::Command::RfpUpdate);
+    EXPECT_EQ(r.Options.RfpSoftwareFile, "rfp4.bin");
+    EXPECT_EQ(r.Options.RfpGeneration, 4);
+    EXPECT_TRUE(r.Options.RfpListGiven);
+    EXPECT_EQ(r.Options.RfpList, (std::vector<std::uint16_t> {3, 10, 11, 12}));
+    r = Parse({"--telnet", "h", "rfp-update", "--embedded", "--generation", "5"});
+    ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
+    EXPECT_TRUE(r.Options.UseEmbeddedSoftware);
+    EXPECT_TRUE(r.Options.RfpSoftwareFile.isEmpty());
+    EXPECT_FALSE(r.Options.RfpListGiven);
+
     r = Parse({"--telnet", "h", "report", "site.txt"});
     ASSERT_FALSE(r.Exit) << qPrintable(r.Error);
     EXPECT_EQ(r.Options.ReportFirstPpid, 0);
@@ -122,6 +135,15 @@ TEST(CliOptions, RefusesBadInputWithOneLine)
         {"--telnet", "h", "report", "a.txt", "--with-pps", "5-4"},
         {"--telnet", "h", "report", "a.txt", "--with-pps", "1-4096"},
         {"--telnet", "h", "users", "--with-pps", "1-5"},
+        {"--telnet", "h", "rfp-update", "a.bin"},
+        {"--telnet", "h", "rfp-update", "--generation", "4"},
+        {"--telnet", "h", "rfp-update", "a.bin", "--generation", "6"},
+        {"--telnet", "h", "rfp-update", "a.bin", "--generation", "4", "--rfps", "510-512"},
+        {"--telnet", "h", "rfp-update", "a.bin", "--generation", "4", "--rfps", "7,x"},
+        {"--telnet", "h", "rfp-update", "a.bin", "--generation", "4", "--rfps", ""},
+        {"--telnet", "h", "rfp-update", "a.bin", "b.bin", "--generation", "4"},
+        {"--telnet", "h", "users", "--generation", "5"},
+        {"--telnet", "h", "rfps", "--embedded"},
     };
     for (const QStringList &arguments : cases) {
         const TCliParseResult r = Parse(arguments);

@@ -25,6 +25,7 @@
 #include "pages/PpStatisticPage.h"
 #include "pages/RfpHandoverForm.h"
 #include "pages/RfpStatisticPage.h"
+#include "pages/RfpUpdateForm.h"
 #include "pages/RingingModeForm.h"
 #include "pages/SipConfigurationPage.h"
 #include "pages/StatisticChartsPage.h"
@@ -40,8 +41,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -327,5 +330,24 @@ int main(int argc, char *argv[])
     statistics.ChartsPage()->ShowRfpStatistics(statistics.RfpPage()->Model());
     statistics.ChartsPage()->ShowMediaResources(statistics.MediaResourcePage()->Resources());
     saved &= Save(statistics, folder, "page-statistics-charts");
+
+    // The RFP update window after an update of three generation 4 RFPs, the
+    // simulator's RFPs given the part numbers that take an update.
+    for (InstallationModel::Rfp &rfp : host.model.rfps)
+        rfp.partNumber = rfp.generation == 4 ? "PN:31840517" : "PN:31990824";
+    host.model.findRfp(3)->updateError = 9;
+    // As the System menu does in the main window.
+    host.EventHandlers().SetFamily<TRfpManagementEventGateway>(QStringLiteral("ProcessRfpManagementNdu"),
+                                                               TEventHandlers::Unlisted::Ignored);
+    TRfpUpdateForm rfpUpdate(host);
+    rfpUpdate.show();
+    waitFor([&] { return rfpUpdate.Update().RfpListRead(); });
+    rfpUpdate.findChild<QComboBox *>("cbRfpType")->setCurrentIndex(0);
+    rfpUpdate.findChild<QRadioButton *>("rbUpdateSelected")->setChecked(true);
+    for (const int rfp : {3, 7, 11})
+        rfpUpdate.findChild<QCheckBox *>(QStringLiteral("chkRfp_%1").arg(rfp))->setChecked(true);
+    rfpUpdate.UpdateRfps();
+    waitFor([&] { return !rfpUpdate.Update().IsUpdating(); });
+    saved &= Save(rfpUpdate, folder, "dialog-rfp-update");
     return saved ? 0 : 1;
 }

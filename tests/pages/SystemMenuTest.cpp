@@ -6,11 +6,14 @@
 #include "WaitFor.h"
 #include "data/FeatureSwitches.h"
 #include "pages/ConfigurationReportMenu.h"
+#include "pages/RfpUpdateForm.h"
 #include "widgets/SelectPpRangeForm.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -154,8 +157,37 @@ TEST_F(SystemMenuTest, FeaturesShowTheEntriesAndAskForTheirStates)
         EXPECT_EQ(DataOf(host, 0x96), c.ppToPp ? QByteArrayList {"73746174757300"} : QByteArrayList {});
         EXPECT_EQ(DataOf(host, 0x4C), c.callBlock ? QByteArrayList {""} : QByteArrayList {});
     }
-    // The RFP software update has no window yet.
-    EXPECT_FALSE(action("actLoadRfpFlash")->isEnabled());
+}
+
+TEST_F(SystemMenuTest, LoadRfpFlashOpensOneRfpUpdateWindowUntilItIsClosed)
+{
+    menu.ApplyFeatures(TFeatureSwitches::For("PCS04G"));
+    ASSERT_TRUE(action("actLoadRfpFlash")->isEnabled());
+    host.sent.clear();
+    action("actLoadRfpFlash")->trigger();
+    QPointer<TRfpUpdateForm> form = menu.RfpUpdate();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), "RFP Update");
+    // The RFP list and both generations' software descriptions.
+    EXPECT_EQ(host.SentOf(SystemOptions, 0x48).size(), 1);
+    QByteArrayList generations;
+    for (const QByteArray &ndu : host.SentOf(RfpManagement, 0x46))
+        generations << ndu.mid(4).toHex();
+    EXPECT_EQ(generations, (QByteArrayList {"04", "05"}));
+    settle();
+    EXPECT_EQ(form->findChild<QLabel *>("lblRfpSwText")->text(), "RFP5 software 3.10");
+
+    action("actLoadRfpFlash")->trigger();
+    EXPECT_EQ(menu.RfpUpdate(), form.data()) << "shown again, not created again";
+    EXPECT_EQ(host.SentOf(SystemOptions, 0x48).size(), 1);
+
+    form->close();
+    ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
+    EXPECT_EQ(menu.RfpUpdate(), nullptr);
+    action("actLoadRfpFlash")->trigger();
+    EXPECT_NE(menu.RfpUpdate(), nullptr);
+    EXPECT_EQ(host.SentOf(SystemOptions, 0x48).size(), 2);
 }
 
 TEST_F(SystemMenuTest, PpToPpMessagingFollowsTheServer)
