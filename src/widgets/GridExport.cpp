@@ -67,7 +67,8 @@ TGridExport *TGridExport::Of(const QAbstractItemView &view)
 
 void TGridExport::AttachAll(QWidget &root, const ErrorSink &errors)
 {
-    for (QAbstractItemView *view : root.findChildren<QAbstractItemView *>())
+    // Grids only: the lists inside combo boxes are item views too.
+    for (QTableView *view : root.findChildren<QTableView *>())
         Attach(*view, errors);
 }
 

@@ -28,7 +28,7 @@ public:
     static TGridExport *Attach(QAbstractItemView &view, ErrorSink errors);
     // The helper attached to a view, or null.
     static TGridExport *Of(const QAbstractItemView &view);
-    // Attaches to every grid below the widget that has none yet.
+    // Attaches to every grid (table view) below the widget that has none yet.
     static void AttachAll(QWidget &root, const ErrorSink &errors);
 
     QString SelectionCsv() const;

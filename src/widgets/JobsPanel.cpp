@@ -35,8 +35,10 @@ public:
         bar.progress = percent;
         bar.text = index.data(Qt::DisplayRole).toString();
         bar.textVisible = true;
-        bar.state = option.state;
-        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+        // Without the flag the style draws it upright.
+        bar.state = option.state | QStyle::State_Horizontal;
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
     }
 };
 

@@ -37,12 +37,19 @@
 #include "pages/TracePage.h"
 #include "pages/UsersPage.h"
 #include "pages/VoiceEncryptionForm.h"
+#include "foundation/StatusHistory.h"
+#include "jobs/RfpConfig.h"
+#include "session/RunningJobs.h"
 #include "widgets/AnalogueSettingsForm.h"
+#include "widgets/EditConnectionForm.h"
+#include "widgets/JobsPanel.h"
+#include "widgets/StatusHistoryView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -66,6 +73,43 @@ bool Save(QWidget &widget, const QString &folder, const QString &name)
     }
     std::printf("saved %s\n", qPrintable(path));
     return true;
+}
+
+// The window's jobs panel and status history, and the connection editor
+// after a connection test.
+bool SaveComforts(const QString &folder)
+{
+    TRunningJobs jobs;
+    jobs.Started(int(TJobKind::RfpConfig));
+    jobs.Progressed(int(TJobKind::RfpConfig), QVariant::fromValue(TRfpConfigProgress {37, 96}));
+    jobs.Started(int(TJobKind::PpStatistic));
+    jobs.Progressed(int(TJobKind::PpStatistic), QVariant::fromValue(TPpStatisticProgress {212, {}}));
+    jobs.Waiting(int(TJobKind::RfpStatisticReader));
+    TJobsPanel panel(jobs);
+    panel.resize(520, 170);
+    bool saved = Save(panel, folder, "panel-jobs");
+
+    TStatusHistory history;
+    const QDateTime start(QDate(2026, 5, 4), QTime(9, 12, 3));
+    history.Add("Connecting to IP 10.0.0.5:10000 (Telnet)...", start);
+    history.Add("Password accepted!", start.addSecs(6));
+    history.Add("All users read", start.addSecs(41));
+    history.Add("Done (12 sec)", start.addSecs(95));
+    TStatusHistoryView view(history);
+    view.resize(520, 170);
+    saved &= Save(view, folder, "panel-status-history");
+
+    TEditConnectionForm editor({});
+    TConnectionData record;
+    record.Name = "Site A";
+    record.ConnectionType = ConnectionType::Telnet;
+    record.IpAddress = "10.0.0.5";
+    record.TcpPort = 10000;
+    editor.LoadRecord(record);
+    editor.findChild<QLabel *>("lblTestResult")->setText(
+        TConnectionTest::OutcomeText(TConnectionTest::Outcome::Passed));
+    saved &= Save(editor, folder, "dialog-edit-connection");
+    return saved;
 }
 
 // The installation summary as the simulator answers its four reads.
@@ -349,5 +393,6 @@ int main(int argc, char *argv[])
     rfpUpdate.UpdateRfps();
     waitFor([&] { return !rfpUpdate.Update().IsUpdating(); });
     saved &= Save(rfpUpdate, folder, "dialog-rfp-update");
+    saved &= SaveComforts(folder);
     return saved ? 0 : 1;
 }

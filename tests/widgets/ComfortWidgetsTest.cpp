@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -129,9 +130,11 @@ TEST_F(GridExportTest, AttachingTwiceKeepsOneHelperAndGridsBelowAWidgetAreFound)
     QWidget page;
     auto *first = new QTableView(&page);
     auto *nested = new QTableView(new QWidget(&page));
+    auto *choice = new QComboBox(&page);
     TGridExport::AttachAll(page, nullptr);
     EXPECT_NE(TGridExport::Of(*first), nullptr);
     EXPECT_NE(TGridExport::Of(*nested), nullptr);
+    EXPECT_EQ(TGridExport::Of(*choice->view()), nullptr);
 
     QMenu menu;
     menu.addAction("Own entry");
