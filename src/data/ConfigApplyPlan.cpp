@@ -102,3 +102,31 @@ std::vector<TConfigWrite> TConfigApplyPlan::Plan(const TConfigDocument &file, co
     });
     return plan;
 }
+
+std::vector<TConfigDifference> TConfigApplyPlan::NotTaken(const std::vector<TConfigWrite> &plan,
+                                                          const TConfigDocument &readBack)
+{
+    std::vector<TConfigDifference> notTaken;
+    const QJsonValue absent(QJsonValue::Undefined);
+    for (const TConfigWrite &write : plan) {
+        const auto held = readBack.Settings.find(write.Unit);
+        if (write.Kind == TConfigWrite::Action::Remove) {
+            // A removal followed by a creation of the same unit is judged by
+            // the creation.
+            const bool recreated = std::any_of(plan.begin(), plan.end(), [&](const TConfigWrite &other) {
+                return other.Unit == write.Unit && other.Kind == TConfigWrite::Action::Create;
+            });
+            if (!recreated && held != readBack.Settings.end())
+                for (auto it = held->begin(); it != held->end(); ++it)
+                    notTaken.push_back({write.Unit, it.key(), absent, it.value(), false});
+            continue;
+        }
+        for (const QString &field : write.Fields) {
+            const QJsonValue wanted = write.Values.value(field);
+            const QJsonValue got = held == readBack.Settings.end() ? absent : held->value(field);
+            if (wanted != got)
+                notTaken.push_back({write.Unit, field, wanted, got, false});
+        }
+    }
+    return notTaken;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ConfigDocument.h"
+#include "data/ConfigDiff.h"
 
 #include <vector>
 
@@ -32,6 +32,11 @@ class TConfigApplyPlan
 public:
     static std::vector<TConfigWrite> Plan(const TConfigDocument &file, const TConfigDocument &server,
                                           QStringList *leftAlone = nullptr);
+    // The settings of a plan the server does not hold after the apply, as
+    // read back: a written value it holds otherwise, a removed user still
+    // there, a created one missing.
+    static std::vector<TConfigDifference> NotTaken(const std::vector<TConfigWrite> &plan,
+                                                   const TConfigDocument &readBack);
     // The place of a write in the order; -1 for a unit this tool never writes.
     static int Rank(const TConfigWrite &write);
 };

@@ -62,7 +62,7 @@ std::vector<TConfigDifference> TConfigDiff::Compare(const TConfigDocument &file,
     return differences;
 }
 
-QString TConfigDiff::ValueText(const TConfigDifference &difference, bool fileSide)
+QString TConfigDiff::ValueText(const TConfigDifference &difference, bool fileSide, bool quoteTexts)
 {
     const QJsonValue &value = fileSide ? difference.FileValue : difference.ServerValue;
     if (value.isUndefined())
@@ -71,7 +71,7 @@ QString TConfigDiff::ValueText(const TConfigDifference &difference, bool fileSid
         return QString::fromLatin1(TConfigDocument::MaskedSecret);
     switch (value.type()) {
     case QJsonValue::String:
-        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        return quoteTexts ? QLatin1Char('"') + value.toString() + QLatin1Char('"') : value.toString();
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:

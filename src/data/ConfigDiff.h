@@ -32,8 +32,9 @@ class TConfigDiff
 public:
     static std::vector<TConfigDifference> Compare(const TConfigDocument &file, const TConfigDocument &server);
 
-    // A value as printed: secrets masked, "(absent)" for a side without it.
-    static QString ValueText(const TConfigDifference &difference, bool fileSide);
+    // A value as printed: secrets masked, "(absent)" for a side without it,
+    // texts in quotes unless asked otherwise (a CSV cell has its own).
+    static QString ValueText(const TConfigDifference &difference, bool fileSide, bool quoteTexts = true);
     // Aligned columns Setting, File, Server ("(read-only)" marked), one line
     // each; empty without differences.
     static QString ToText(const std::vector<TConfigDifference> &differences, const QString &serverHeader);

@@ -69,10 +69,13 @@ bool TConfigDocument::HasSecrets() const
 TConfigDocument TConfigDocument::WithoutSecrets() const
 {
     TConfigDocument copy = *this;
-    for (auto it = copy.Settings.begin(); it != copy.Settings.end(); ++it)
+    for (auto it = copy.Settings.begin(); it != copy.Settings.end();) {
         for (const QString &field : it.value().keys())
             if (IsSecret(it.key(), field))
                 it.value().remove(field);
+        // A unit of nothing but a secret says nothing without it.
+        it = it.value().isEmpty() ? copy.Settings.erase(it) : std::next(it);
+    }
     return copy;
 }
 
