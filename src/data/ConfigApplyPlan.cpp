@@ -86,8 +86,15 @@ std::vector<TConfigWrite> TConfigApplyPlan::Plan(const TConfigDocument &file, co
     for (auto it = server.Settings.begin(); it != server.Settings.end(); ++it) {
         if (file.Settings.contains(it.key()))
             continue;
+        const QStringList fields = it.value().keys();
+        const bool onlySecrets = std::all_of(fields.begin(), fields.end(), [&](const QString &field) {
+            return TConfigDocument::IsSecret(it.key(), field);
+        });
         if (TConfigDocument::KindOf(it.key()) == QLatin1String("user"))
             add({Action::Remove, it.key(), it.value(), {}});
+        // Left out with the secrets, not missing.
+        else if (onlySecrets)
+            continue;
         else if (leftAlone)
             *leftAlone << Tr("%1: not in the file; left as the server has it").arg(it.key());
     }

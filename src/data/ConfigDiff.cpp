@@ -27,6 +27,9 @@ void CompareUnits(const QMap<QString, QJsonObject> &file, const QMap<QString, QJ
         QStringList fields = inFile ? f.keys() : s.keys();
         std::sort(fields.begin(), fields.end());
         for (const QString &field : fields) {
+            // A file exported without secrets says nothing about them.
+            if (!inFile && TConfigDocument::IsSecret(unit, field))
+                continue;
             const QJsonValue fileValue = f.value(field);
             const QJsonValue serverValue = s.value(field);
             if (fileValue == serverValue)
@@ -117,8 +120,8 @@ QByteArray TConfigDiff::ToCsv(const std::vector<TConfigDifference> &differences,
                       QLatin1Char(','))
         + QLatin1String("\r\n");
     for (const auto &d : differences)
-        csv += QStringList {CsvField(d.Setting()), CsvField(ValueText(d, true)),
-                            CsvField(ValueText(d, false)),
+        csv += QStringList {CsvField(d.Setting()), CsvField(ValueText(d, true, false)),
+                            CsvField(ValueText(d, false, false)),
                             d.ReadOnly ? QStringLiteral("yes") : QStringLiteral("no")}
                    .join(QLatin1Char(','))
             + QLatin1String("\r\n");
