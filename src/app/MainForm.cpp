@@ -9,6 +9,7 @@
 #include "jobs/SystemConfig.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
+#include "pages/ConfigFileMenu.h"
 #include "pages/ConfigurationReportMenu.h"
 #include "pages/EmailReportPage.h"
 #include "pages/FlashLoadForm.h"
@@ -37,8 +38,12 @@
 #include "widgets/WaitForm.h"
 #include "widgets/WindowGeometry.h"
 
+#include "data/GridCsv.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -186,6 +191,22 @@ void TMainForm::CreateActions()
     m_systemLogMenu = new TSystemLogMenu(*this, this, file);
     connect(m_systemLogMenu, &TSystemLogMenu::showTrace, this,
             [this] { PageControl->setCurrentWidget(tsTrace); });
+    file->addSeparator();
+    m_configFileMenu = new TConfigFileMenu(
+        *this, this, file, [this] { return m_recentMessages; },
+        [this] {
+            std::vector<std::pair<QString, QByteArray>> files {
+                {QStringLiteral("trace.txt"), TraceText().toUtf8()}};
+            // A monitor the user opened: its rows as the grid shows them.
+            const std::pair<QString, QWidget *> monitors[]
+                = {{QStringLiteral("monitors/ndu.csv"), m_nduMonitor},
+                   {QStringLiteral("monitors/serial.csv"), m_serialMonitor}};
+            for (const auto &[name, form] : monitors)
+                if (const auto *view = form ? form->findChild<QAbstractItemView *>() : nullptr;
+                    view && view->model())
+                    files.emplace_back(name, GridCsv::FromModel(*view->model(), true).toUtf8());
+            return files;
+        });
     file->addSeparator();
     // Placed in the menu bar after "Settings".
     auto *report = new QMenu(Tr("&Report"), this);
@@ -504,6 +525,9 @@ void TMainForm::Shutdown()
 void TMainForm::ShowStatusMessage(const QString &text, int flags)
 {
     try {
+        m_recentMessages << QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text;
+        if (m_recentMessages.size() > MaxRecentMessages)
+            m_recentMessages.removeFirst();
         if (flags & ToStatusBar)
             MainStatusBar->showStatusMessage(text);
         if (flags & ToTrace)

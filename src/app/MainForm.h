@@ -42,6 +42,7 @@ class TSettingsMenu;
 class TSystemMenu;
 class TConfigurationReportMenu;
 class TSystemLogMenu;
+class TConfigFileMenu;
 class TSipConfigurationPage;
 class TStatisticsPage;
 class TUsersPage;
@@ -158,6 +159,7 @@ public:
     // What the last installation summary read; empty before the first.
     const TInstallationSummaryData &InstallationSummary() const { return m_summary; }
     TSystemMenu *SystemMenu() const { return m_systemMenu; }
+    TConfigFileMenu *ConfigFileMenu() const { return m_configFileMenu; }
     TConfigurationReportMenu *ReportMenu() const { return m_reportMenu; }
     TSystemConfigurationPage *SystemConfigurationPage() const { return tsSystemConfiguration; }
     QString StatusPanelText(int panel) const;
@@ -265,6 +267,11 @@ private:
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // File menu: collecting the server's log files.
     TSystemLogMenu *m_systemLogMenu = nullptr;
+    // File menu: the configuration file and the support bundle.
+    TConfigFileMenu *m_configFileMenu = nullptr;
+    // The latest status messages, for a support bundle.
+    static constexpr int MaxRecentMessages = 500;
+    QStringList m_recentMessages;
     QMenu *m_debugMenu = nullptr;
     // The version text of the server's flash software (shelf 1), which
     // decides the features; empty until the system information arrives.
