@@ -10,6 +10,7 @@
 #include "jobs/SystemConfig.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
+#include "pages/ConfigFileMenu.h"
 #include "pages/ConfigurationReportMenu.h"
 #include "pages/EmailReportPage.h"
 #include "pages/FlashLoadForm.h"
@@ -42,8 +43,12 @@
 #include "widgets/WaitForm.h"
 #include "widgets/WindowGeometry.h"
 
+#include "data/GridCsv.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -201,6 +206,28 @@ void TMainForm::CreateActions()
     m_systemLogMenu = new TSystemLogMenu(*this, this, file);
     connect(m_systemLogMenu, &TSystemLogMenu::showTrace, this,
             [this] { PageControl->setCurrentWidget(tsTrace); });
+    file->addSeparator();
+    m_configFileMenu = new TConfigFileMenu(
+        *this, this, file,
+        [this] {
+            QStringList lines;
+            for (const TStatusHistory::Entry &entry : m_statusHistory.Entries())
+                lines << TStatusHistory::Line(entry);
+            return lines;
+        },
+        [this] {
+            std::vector<std::pair<QString, QByteArray>> files {
+                {QStringLiteral("trace.txt"), TraceText().toUtf8()}};
+            // A monitor the user opened: its rows as the grid shows them.
+            const std::pair<QString, QWidget *> monitors[]
+                = {{QStringLiteral("monitors/ndu.csv"), m_nduMonitor},
+                   {QStringLiteral("monitors/serial.csv"), m_serialMonitor}};
+            for (const auto &[name, form] : monitors)
+                if (const auto *view = form ? form->findChild<QAbstractItemView *>() : nullptr;
+                    view && view->model())
+                    files.emplace_back(name, GridCsv::FromModel(*view->model(), true).toUtf8());
+            return files;
+        });
     file->addSeparator();
     // Placed in the menu bar after "Settings".
     auto *report = new QMenu(Tr("&Report"), this);

@@ -48,6 +48,7 @@ class TSettingsMenu;
 class TSystemMenu;
 class TConfigurationReportMenu;
 class TSystemLogMenu;
+class TConfigFileMenu;
 class TSipConfigurationPage;
 class TStatisticsPage;
 class TUsersPage;
@@ -164,6 +165,7 @@ public:
     // What the last installation summary read; empty before the first.
     const TInstallationSummaryData &InstallationSummary() const { return m_summary; }
     TSystemMenu *SystemMenu() const { return m_systemMenu; }
+    TConfigFileMenu *ConfigFileMenu() const { return m_configFileMenu; }
     TConfigurationReportMenu *ReportMenu() const { return m_reportMenu; }
     TSystemConfigurationPage *SystemConfigurationPage() const { return tsSystemConfiguration; }
     QString StatusPanelText(int panel) const;
@@ -284,6 +286,8 @@ private:
     TUserDataBackupMenu *m_userDataBackupMenu = nullptr;
     // File menu: collecting the server's log files.
     TSystemLogMenu *m_systemLogMenu = nullptr;
+    // File menu: the configuration file and the support bundle.
+    TConfigFileMenu *m_configFileMenu = nullptr;
     QMenu *m_debugMenu = nullptr;
     TStatusHistory m_statusHistory;
     TViewMenu *m_viewMenu = nullptr;

@@ -147,6 +147,18 @@ QString CliHelpText()
         "                                          (--embedded: keep what it holds), then update\n"
         "                                          every RFP of the generation, or those of LIST\n"
         "                                          (\"3,7,10-12\") that take it\n"
+        "  config export FILE [--with-secrets]    read the whole configuration into FILE (JSON);\n"
+        "                                          passwords only with --with-secrets, and then\n"
+        "                                          into a file readable by its owner alone\n"
+        "  config diff FILE [--against FILE2] [--csv]\n"
+        "                                          compare FILE with the server (or with FILE2,\n"
+        "                                          no server needed): setting, file, server\n"
+        "  config apply FILE [--yes] [--dry-run]  write what differs from FILE to the server\n"
+        "                                          after showing it and asking, then read it\n"
+        "                                          back; --dry-run only shows it\n"
+        "  support-bundle FILE.zip                 the configuration (without passwords), the\n"
+        "                                          tool's version and the recent messages in\n"
+        "                                          one archive for a support request\n"
         "\n"
         "Exit codes:\n"
         "  0 success\n"
@@ -157,7 +169,8 @@ QString CliHelpText()
         "  5 timeout: the server did not answer in time\n"
         "  6 the server refused the request, or sent an unusable transfer\n"
         "  7 connection lost\n"
-        "  8 the server rejects the frames (serial line)\n");
+        "  8 the server rejects the frames (serial line)\n"
+        "  9 config diff, config apply --dry-run: the file and the server differ\n");
 }
 
 TCliParseResult ParseCliArguments(const QStringList &arguments)
@@ -243,6 +256,13 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         } else if (arg == "--set") {
             if (!value(&o.SetDateTime))
                 return Fail(Tr("--set needs \"YYYY-MM-DD hh:mm:ss\"."));
+        } else if (arg == "--with-secrets") {
+            o.WithSecrets = true;
+        } else if (arg == "--dry-run") {
+            o.DryRun = true;
+        } else if (arg == "--against") {
+            if (!value(&o.ConfigAgainst) || o.ConfigAgainst.isEmpty())
+                return Fail(Tr("--against needs a FILE."));
         } else if (arg == "--burn") {
             o.Burn = true;
         } else if (arg == "--yes") {
@@ -293,11 +313,13 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
             positional << arg;
         }
     }
-    if (connectionChoices != 1)
-        return Fail(Tr("Choose the server with exactly one of --connection, --telnet, --serial."));
     if (positional.isEmpty())
         return Fail(Tr("No command given; see --help."));
     const QString command = positional.takeFirst();
+    // Two files compared need no server.
+    const bool offline = command == "config" && !o.ConfigAgainst.isEmpty();
+    if (offline ? connectionChoices > 1 : connectionChoices != 1)
+        return Fail(Tr("Choose the server with exactly one of --connection, --telnet, --serial."));
     if (command == "datetime") {
         o.Cmd = TCliOptions::Command::DateTime;
         if (!o.SetDateTime.isEmpty()) {
@@ -360,6 +382,31 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         if (positional.isEmpty() || positional.first().isEmpty())
             return Fail(Tr("report needs a FILE."));
         o.ReportFile = positional.takeFirst();
+    } else if (command == "config") {
+        o.Cmd = TCliOptions::Command::Config;
+        const QString action = positional.isEmpty() ? QString() : positional.takeFirst();
+        if (action == "export")
+            o.ConfigWhat = TCliOptions::ConfigAction::Export;
+        else if (action == "diff")
+            o.ConfigWhat = TCliOptions::ConfigAction::Diff;
+        else if (action == "apply")
+            o.ConfigWhat = TCliOptions::ConfigAction::Apply;
+        else
+            return Fail(Tr("config needs export, diff or apply."));
+        if (positional.isEmpty() || positional.first().isEmpty())
+            return Fail(Tr("config %1 needs a FILE.").arg(action));
+        o.ConfigFile = positional.takeFirst();
+        if (o.WithSecrets && o.ConfigWhat != TCliOptions::ConfigAction::Export)
+            return Fail(Tr("--with-secrets belongs to config export."));
+        if (!o.ConfigAgainst.isEmpty() && o.ConfigWhat != TCliOptions::ConfigAction::Diff)
+            return Fail(Tr("--against belongs to config diff."));
+        if (o.DryRun && o.ConfigWhat != TCliOptions::ConfigAction::Apply)
+            return Fail(Tr("--dry-run belongs to config apply."));
+    } else if (command == "support-bundle") {
+        o.Cmd = TCliOptions::Command::SupportBundle;
+        if (positional.isEmpty() || positional.first().isEmpty())
+            return Fail(Tr("support-bundle needs a FILE.zip."));
+        o.BundleFile = positional.takeFirst();
     } else if (command == "flash") {
         o.Cmd = TCliOptions::Command::Flash;
         if (positional.isEmpty())
@@ -385,10 +432,14 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--duration belongs to monitor."));
     const bool listing = o.Cmd == TCliOptions::Command::Users || o.Cmd == TCliOptions::Command::Rfps
         || o.Cmd == TCliOptions::Command::Stats || o.Cmd == TCliOptions::Command::Analogue;
-    if (listing && o.Csv && o.Json)
+    const bool configDiff
+        = o.Cmd == TCliOptions::Command::Config && o.ConfigWhat == TCliOptions::ConfigAction::Diff;
+    if ((listing || configDiff) && o.Csv && o.Json)
         return Fail(Tr("Choose one of --csv and --json."));
-    if (o.Csv && !listing)
-        return Fail(Tr("--csv belongs to users, rfps, analogue and stats."));
+    if (o.Csv && !listing && !configDiff)
+        return Fail(Tr("--csv belongs to users, rfps, analogue, stats and config diff."));
+    if ((o.WithSecrets || o.DryRun || !o.ConfigAgainst.isEmpty()) && o.Cmd != TCliOptions::Command::Config)
+        return Fail(Tr("--with-secrets, --against and --dry-run belong to config."));
     if (!o.WriteFile.isEmpty() && o.Cmd != TCliOptions::Command::Rfps
         && o.Cmd != TCliOptions::Command::Analogue)
         return Fail(Tr("--write belongs to rfps and analogue."));
@@ -406,8 +457,11 @@ TCliParseResult ParseCliArguments(const QStringList &arguments)
         return Fail(Tr("--generation, --rfps and --embedded belong to rfp-update."));
     if (o.Burn && o.Cmd != TCliOptions::Command::Flash)
         return Fail(Tr("--burn belongs to flash."));
-    if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore && o.Cmd != TCliOptions::Command::Flash)
-        return Fail(Tr("--yes belongs to restore and flash."));
+    const bool configApply
+        = o.Cmd == TCliOptions::Command::Config && o.ConfigWhat == TCliOptions::ConfigAction::Apply;
+    if (o.AssumeYes && o.Cmd != TCliOptions::Command::Restore && o.Cmd != TCliOptions::Command::Flash
+        && !configApply)
+        return Fail(Tr("--yes belongs to restore, flash and config apply."));
     if (o.AssumeYes && o.Cmd == TCliOptions::Command::Flash && !o.Burn)
         return Fail(Tr("--yes answers the question of --burn."));
     return result;

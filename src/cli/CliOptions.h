@@ -25,8 +25,11 @@ struct TCliOptions
         Analogue,
         Report,
         Info,
-        RfpUpdate
+        RfpUpdate,
+        Config,
+        SupportBundle
     };
+    enum class ConfigAction { Export, Diff, Apply };
     enum class Statistic { Rfp, Pp, System };
 
     // One of these three chooses the server.
@@ -80,6 +83,19 @@ struct TCliOptions
     {
         return Cmd == Command::Backup || Cmd == Command::Restore || Cmd == Command::Logs;
     }
+    // config export|diff|apply FILE: the configuration file; diff --against
+    // FILE2 compares two files without a server; export --with-secrets puts
+    // the passwords in (a file readable by its owner alone); apply
+    // --dry-run shows what would be written and writes nothing.
+    ConfigAction ConfigWhat = ConfigAction::Export;
+    QString ConfigFile;
+    QString ConfigAgainst;
+    bool WithSecrets = false;
+    bool DryRun = false;
+    // support-bundle FILE.zip
+    QString BundleFile;
+    // Needs no server: two files compared.
+    bool IsOffline() const { return Cmd == Command::Config && !ConfigAgainst.isEmpty(); }
     // flash FILE [--burn]
     QString FlashFile;
     bool Burn = false;

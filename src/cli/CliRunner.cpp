@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "Confirmation.h"
+#include "TerminalQuestion.h"
 #include "UserListing.h"
 #include "data/PpStatisticData.h"
 #include "data/RegistrationData.h"
@@ -114,6 +115,7 @@ TCliRunner::TCliRunner(const TCliOptions &options, const TConnectionData &connec
     OnJobFinished<TFlashLoader>(&m_session, this, [this](const TJobResult &result, TFlashLoadResult outcome) {
         flashFinished(result, outcome);
     });
+    bindConfigJobs();
 }
 
 TCliRunner::~TCliRunner() = default;
@@ -136,6 +138,10 @@ void TCliRunner::Start()
     if (!m_options.WriteFile.isEmpty() && !prepareTableWrite())
         return;
     if (m_options.Cmd == TCliOptions::Command::Report && !prepareReport())
+        return;
+    if ((m_options.Cmd == TCliOptions::Command::Config
+         || m_options.Cmd == TCliOptions::Command::SupportBundle)
+        && !prepareConfig())
         return;
     m_progress.Phase(Tr("Connecting to %1...").arg(description()));
     // As the windows do: the communication test starts with the link and
@@ -408,7 +414,9 @@ void TCliRunner::onTestEnded(int status)
         break;
     case Stage::Command:
         // A backup, restore or report job bounds its own waits.
-        if ((m_options.IsTransfer() && !m_logs) || m_options.Cmd == TCliOptions::Command::Report)
+        if ((m_options.IsTransfer() && !m_logs) || m_options.Cmd == TCliOptions::Command::Report
+            || m_options.Cmd == TCliOptions::Command::Config
+            || m_options.Cmd == TCliOptions::Command::SupportBundle)
             m_timeout.stop();
         if (std::exchange(m_resendAfterLogin, false)) {
             sendCommand();
@@ -454,6 +462,10 @@ void TCliRunner::runCommand()
         return;
     case TCliOptions::Command::Info:
         startInfoRead();
+        return;
+    case TCliOptions::Command::Config:
+    case TCliOptions::Command::SupportBundle:
+        startConfigRead(false);
         return;
     case TCliOptions::Command::DateTime:
         m_awaitEvent = SystemOptionsEvent;

@@ -4,6 +4,8 @@
 #include "PasswordSource.h"
 #include "ProgressReporter.h"
 #include "data/AnalogueSettings.h"
+#include "data/ConfigApplyPlan.h"
+#include "jobs/ConfigApply.h"
 #include "jobs/FirmwareImage.h"
 #include "jobs/FlashLoader.h"
 #include "jobs/UserDataBackup.h"
@@ -22,6 +24,7 @@ class TRfpSoftwareUpdate;
 class TRegistrationData;
 class TRfpStatisticData;
 class TSystemLogCollection;
+class TTerminalQuestion;
 struct TSystemStatisticCfm;
 
 // One run of halvo-cli: connects, logs in, runs the communication test, then
@@ -38,6 +41,9 @@ public:
     TCliRunner(const TCliOptions &options, const TConnectionData &connection, const QString &devicePath,
                QObject *parent = nullptr);
     ~TCliRunner() override;
+
+    // config diff FILE --against FILE2: no server; returns the exit code.
+    static int RunOfflineConfigDiff(const TCliOptions &options);
 
     // Starts from the event loop; finished() tells the outcome once.
     void Start();
@@ -81,6 +87,17 @@ private:
     // info (CliInfo.cpp).
     void startInfoRead();
     void printSystemStatistic(const TSystemStatisticCfm &statistic);
+    // config and support-bundle (CliConfig.cpp): the file is read (or its
+    // folder checked) before connecting; false after finishing the run.
+    bool prepareConfig();
+    void bindConfigJobs();
+    void startConfigRead(bool verifying);
+    void configRead(const TConfigDocument &server);
+    void planApply(const TConfigDocument &server);
+    void startConfigApply();
+    void reportRefusals();
+    void configVerified(const TConfigDocument &readBack);
+    void writeSupportBundle(const TConfigDocument &server);
     void onTimeout();
     void onConnectFailed(const QString &reason);
     void onConnectionLost(TConnectionController::LineLoss loss);
@@ -159,6 +176,15 @@ private:
     std::unique_ptr<TSystemLogCollection> m_logs;
     qint64 m_logTotal = 0;
     int m_logFailures = 0;
+    // config: the file given, what an apply writes and what it reported;
+    // the second read of an apply checks what took.
+    std::unique_ptr<TConfigDocument> m_configFile;
+    std::vector<TConfigWrite> m_configPlan;
+    TConfigApplyOutcome m_configApplied;
+    bool m_configVerifying = false;
+    std::unique_ptr<TTerminalQuestion> m_configQuestion;
+    // support-bundle: the phases and messages of this run.
+    QStringList m_messages;
     TFirmwareImage m_image;
     // The burn request is on its way out; the run ends once it went.
     bool m_burnPending = false;

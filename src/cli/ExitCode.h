@@ -12,4 +12,6 @@ enum class ExitCode : int {
     ConnectionLost = 7,
     // The serial link's server rejects every frame sent (15 02).
     FramesRejected = 8,
+    // config diff (and apply --dry-run): the file and the server differ.
+    DifferencesFound = 9,
 };

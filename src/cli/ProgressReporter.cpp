@@ -1,4 +1,5 @@
 #include "ProgressReporter.h"
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,7 @@ TProgressReporter TProgressReporter::ForStandardError(bool quiet)
 
 void TProgressReporter::Phase(const QString &text)
 {
+    remember(text);
     m_label.clear();
     if (m_terminal)
         redraw(text);
@@ -36,6 +38,7 @@ void TProgressReporter::Phase(const QString &text)
 
 void TProgressReporter::Message(const QString &text)
 {
+    remember(text);
     m_label.clear();
     Finish();
     writeLine(text);
@@ -101,4 +104,11 @@ void TProgressReporter::writeLine(const QString &line)
 {
     if (m_sink)
         m_sink((line + QLatin1Char('\n')).toLocal8Bit());
+}
+
+void TProgressReporter::remember(const QString &text)
+{
+    m_recent << QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text;
+    if (m_recent.size() > MaxRecent)
+        m_recent.removeFirst();
 }

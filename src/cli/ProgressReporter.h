@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 
@@ -35,11 +36,16 @@ public:
     // Ends the line being redrawn, before anything else goes to standard
     // error (a prompt, the failure line).
     void Finish();
+    // The phases and messages of the run, the latest MaxRecent, for a
+    // support bundle (shown or not).
+    static constexpr int MaxRecent = 500;
+    QStringList Recent() const { return m_recent; }
 
     // "label [#######-------]  47%", or "label 1234" without a total.
     static QString RenderBar(const QString &label, qint64 done, qint64 total, int width = BarWidth);
 
 private:
+    void remember(const QString &text);
     void redraw(const QString &line);
     void writeLine(const QString &line);
 
@@ -53,4 +59,5 @@ private:
     QString m_label;
     qint64 m_lastStep = -1;
     qint64 m_lastTime = 0;
+    QStringList m_recent;
 };

@@ -26,6 +26,8 @@ int main(int argc, char *argv[])
     // one line per failure.
     if (!parsed.Options.Verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("halvo.*.info=false\nhalvo.*.warning=false"));
+    if (parsed.Options.IsOffline())
+        return TCliRunner::RunOfflineConfigDiff(parsed.Options);
     const TConnectionChoice choice = ChooseConnection(parsed.Options);
     if (!choice.Error.isEmpty()) {
         std::fprintf(stderr, "halvo-cli: %s\n", qPrintable(choice.Error));

@@ -56,8 +56,12 @@ enum class TJobKind : int {
     PpStatistic,
     RfpWriteConfig,
     RfpStatisticReader,
+
+    // The configuration file: read everything, write what differs.
+    ConfigExport,
+    ConfigApply,
 };
-inline constexpr int JobKindCount = int(TJobKind::RfpStatisticReader) + 1;
+inline constexpr int JobKindCount = int(TJobKind::ConfigApply) + 1;
 
 // An (event, sub-event) pair of a confirm.
 struct TConfirmPair

@@ -19,6 +19,9 @@ enum Number : int {
     WM_PP_STATISTIC = 0x9391,
     WM_RFP_WRITE_CONFIG = 0x9392,
     WM_RFP_STATISTIC = 0x9393,
+
+    WM_CONFIG_EXPORT = 0x93A0,
+    WM_CONFIG_APPLY = 0x93A1,
 };
 
 // Codes every notification uses.
