@@ -469,12 +469,15 @@ void TMainForm::Shutdown()
         if (isVisible()) {
             ShowWaitMessage(Tr("Preparing closing of application..."));
             ShellOperations::SetCloseEnabled(*this, false);
-            WindowGeometry::Save(m_settingsFileName, *this);
-            UserSettings::SaveConnectionName(m_settingsFileName, m_connection.Name);
+            // Closing goes on whatever happens; a failed save is only logged.
+            if (!WindowGeometry::Save(m_settingsFileName, *this)
+                || !UserSettings::SaveConnectionName(m_settingsFileName, m_connection.Name))
+                qCWarning(lcMainForm) << "cannot write" << m_settingsFileName;
         }
         TSettingsFile settings(m_settingsFileName);
         tsMsf->SaveSettings(settings);
-        settings.Save();
+        if (!settings.Save())
+            qCWarning(lcMainForm) << "cannot write" << m_settingsFileName;
         m_passwordForm->Withdraw();
         // Closing the window took the line down already; a line still up
         // (the window destroyed without closing) goes with the controller.
