@@ -98,6 +98,9 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     // Once the job is gone: its thread has ended.
     OnJobFinished<TInstallationSummery__>(
         &m_session, this, [this](const TJobResult &result, const TInstallationSummaryOutcome &outcome) {
+            // The lost line is told already; a new one reads the summary again.
+            if (result.ConnectionClosed)
+                return;
             // A job ended by anything but a missing confirm still names its stage.
             const int failed = result.Succeeded || outcome.FailedStage != 0
                 ? outcome.FailedStage
