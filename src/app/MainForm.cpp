@@ -115,6 +115,9 @@ TMainForm::TMainForm(const TCommandLineSwitches &switches, const Timings &timing
     // Once the job is gone: its thread has ended.
     OnJobFinished<TInstallationSummery__>(
         &m_session, this, [this](const TJobResult &result, const TInstallationSummaryOutcome &outcome) {
+            // The lost line is told already; a new one reads the summary again.
+            if (result.ConnectionClosed)
+                return;
             // A job ended by anything but a missing confirm still names its stage.
             const int failed = result.Succeeded || outcome.FailedStage != 0
                 ? outcome.FailedStage
@@ -546,12 +549,15 @@ void TMainForm::Shutdown()
         if (isVisible()) {
             ShowWaitMessage(Tr("Preparing closing of application..."));
             ShellOperations::SetCloseEnabled(*this, false);
-            WindowGeometry::Save(m_settingsFileName, *this);
-            UserSettings::SaveConnectionName(m_settingsFileName, m_connection.Name);
+            // Closing goes on whatever happens; a failed save is only logged.
+            if (!WindowGeometry::Save(m_settingsFileName, *this)
+                || !UserSettings::SaveConnectionName(m_settingsFileName, m_connection.Name))
+                qCWarning(lcMainForm) << "cannot write" << m_settingsFileName;
         }
         TSettingsFile settings(m_settingsFileName);
         tsMsf->SaveSettings(settings);
-        settings.Save();
+        if (!settings.Save())
+            qCWarning(lcMainForm) << "cannot write" << m_settingsFileName;
         m_passwordForm->Withdraw();
         // Closing the window took the line down already; a line still up
         // (the window destroyed without closing) goes with the controller.

@@ -197,6 +197,8 @@ private:
     void CreateMonitors();
     void PlaceMonitor(QWidget &monitor) const;
     void LoadConnectionStore();
+    // Writes the connection store back; says so when it cannot.
+    void SaveConnectionStore();
     void SelectCurrentConnection();
     bool ShowWelcome();
     void Connect();

@@ -56,7 +56,7 @@ bool TMainForm::ChooseConnection()
                     m_store.DeleteConnection(stored);
                 m_store.AddConnection(chosen);
                 m_store.SortConnections();
-                m_store.SaveConnections(m_connectionFileName);
+                SaveConnectionStore();
             }
             m_connection = chosen;
             return true;
@@ -66,7 +66,7 @@ bool TMainForm::ChooseConnection()
             editor.SelectRow(m_store.FindName(m_connection.Name) + 1);
             editor.exec();
             m_store.SortConnections();
-            m_store.SaveConnections(m_connectionFileName);
+            SaveConnectionStore();
             break;
         }
         case TComForm::Cancelled:
@@ -78,6 +78,12 @@ bool TMainForm::ChooseConnection()
 QString TMainForm::ConnectionDescription(const TConnectionData &connection)
 {
     return TServerSession::Description(connection);
+}
+
+void TMainForm::SaveConnectionStore()
+{
+    if (!m_store.SaveConnections(m_connectionFileName))
+        ShowError(Tr("Could not write %1").arg(m_connectionFileName));
 }
 
 void TMainForm::ShowConnectionInCaption()

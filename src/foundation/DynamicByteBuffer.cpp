@@ -1,4 +1,8 @@
 #include "DynamicByteBuffer.h"
+#include "FileSaving.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,9 +104,11 @@ std::vector<std::size_t> TDynamicByteBuffer::LoadFromFile(const std::string &fil
 
 void TDynamicByteBuffer::SaveToFile(const std::string &fileName) const
 {
-    FilePtr file = openFile(fileName, "wb");
-    if (!FOpenBuf.empty() && std::fwrite(FOpenBuf.data(), 1, FOpenBuf.size(), file.get()) != FOpenBuf.size())
-        throw std::system_error(errno ? errno : EIO, std::generic_category(), fileName);
-    if (std::fclose(file.release()) != 0)
-        throw std::system_error(errno ? errno : EIO, std::generic_category(), fileName);
+    // Through a temporary file, so a failed write keeps the previous file.
+    QString error;
+    const QByteArray content = QByteArray::fromRawData(reinterpret_cast<const char *>(FOpenBuf.data()),
+                                                       qsizetype(FOpenBuf.size()));
+    if (!FileSaving::SaveAtomically(QString::fromStdString(fileName), content, &error))
+        throw std::system_error(std::make_error_code(std::errc::io_error),
+                                fileName + ": " + error.toStdString());
 }

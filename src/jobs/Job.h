@@ -40,6 +40,8 @@ struct TJobResult
     bool Succeeded = false;
     QString Reason;
     QVariant Outcome;
+    // Failed because the link went (lost, closed or freed) while it ran or waited.
+    bool ConnectionClosed = false;
 };
 
 // The job classes, one slot each in the host. Received NDUs are offered to

@@ -168,21 +168,25 @@ void TJobHost::Cancel(TJobKind kind)
     target.job->Cancel();
 }
 
-void TJobHost::CancelAll()
+std::vector<TJobHost::TCutOffJob> TJobHost::CancelAll()
 {
     m_waiting.clear();
     for (Slot &target : m_slots) {
         if (target.job)
             target.job->Cancel();
     }
+    std::vector<TCutOffJob> cutOff;
     for (Slot &target : m_slots) {
         if (!target.job)
             continue;
         if (!target.job->Join())
             qFatal("Job %s did not end after it was cancelled", qPrintable(target.job->objectName()));
+        // One that never started has no result of its own: it failed.
+        cutOff.push_back({target.job->Kind(), target.started ? target.job->Report() : TJobResult {}});
         target.job.reset();
         target.started = false;
         // Whatever it still posted is discarded by its serial.
         target.serial = 0;
     }
+    return cutOff;
 }

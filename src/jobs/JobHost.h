@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 // Owns the running jobs of one connection, one slot per job class: starts
 // them, offers them the received NDUs in the fixed order, relays their
@@ -52,9 +53,16 @@ public:
 
     // Asks one job to end; its notifications still arrive.
     void Cancel(TJobKind kind);
+    // A job CancelAll ended, with its result.
+    struct TCutOffJob
+    {
+        TJobKind Kind;
+        TJobResult Result;
+    };
     // Cancels and joins every job, drops the waiting ones and discards what
-    // they still post.
-    void CancelAll();
+    // they still post; returns what each of them (waiting ones too) ended
+    // with, for the owner to tell once it is safe to.
+    std::vector<TCutOffJob> CancelAll();
 
 signals:
     void notification(int number, int code, int value);

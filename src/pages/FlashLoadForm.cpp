@@ -120,6 +120,11 @@ TFlashLoadForm::TFlashLoadForm(TPageHost &host, QWidget *parent) : QDialog(paren
         if (number == JobNotification::WM_FLASH_LOADER)
             FlashLoaderNotification(code, value);
     });
+    // A link that went took the loader with it, and its failure notification.
+    connect(&host.Session(), &TServerSession::jobFinished, this, [this](int kind, const TJobResult &result) {
+        if (kind == int(TJobKind::FlashLoader) && result.ConnectionClosed && m_transferring)
+            FlashLoaderNotification(JobNotification::Failure, 0);
+    });
     // The fixed failure text does not say why; the trace does.
     connect(&host.Session(), &TServerSession::jobFailed, this, [this](int kind, const QString &reason) {
         if (kind == int(TJobKind::FlashLoader))

@@ -3,6 +3,7 @@
 #include "data/RegistrationData.h"
 #include "events/EventMessagesGateway.h"
 #include "events/SharedEventDataGateway.h"
+#include "foundation/FileSaving.h"
 #include "foundation/Translation.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
@@ -23,10 +24,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <array>
@@ -224,8 +223,9 @@ TUsersPage::TUsersPage(TPageHost &host, QWidget *parent)
             return;
         if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
             fileName += QLatin1String(".csv");
-        if (!ExportCsv(fileName))
-            Host().ShowError(Tr("Could not write %1").arg(fileName));
+        QString reason;
+        if (!ExportCsv(fileName, &reason))
+            Host().ShowError(Tr("Could not write %1: %2").arg(fileName, reason));
     });
     connect(edtFilter, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
     connect(header, &QHeaderView::sectionClicked, this, &TUsersPage::HeaderClicked);
@@ -522,22 +522,18 @@ void TUsersPage::onGainConfirm(const TUserGainCfm &confirm)
     redrawAll();
 }
 
-bool TUsersPage::ExportCsv(const QString &fileName) const
+bool TUsersPage::ExportCsv(const QString &fileName, QString *errorText) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
+    QString text;
     QStringList fields;
     for (int column = 0; column < TRegistrationModel::ColumnCount; ++column)
         fields << CsvField(m_filter->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    out << fields.join(QLatin1Char(',')) << '\n';
+    text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (int row = 0; row < m_filter->rowCount(); ++row) {
         fields.clear();
         for (int column = 0; column < TRegistrationModel::ColumnCount; ++column)
             fields << CsvField(m_filter->index(row, column).data().toString());
-        out << fields.join(QLatin1Char(',')) << '\n';
+        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
-    out.flush();
-    return file.commit();
+    return FileSaving::SaveAtomically(fileName, text.toUtf8(), errorText);
 }

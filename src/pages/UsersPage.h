@@ -47,9 +47,9 @@ public:
     void AskRemove(int row);
     void AskRemoveByPpid(int ppid);
     void Remove(int ppid);
-    // Writes the grid as shown (filtered and sorted) as CSV; false when the
-    // file cannot be written.
-    bool ExportCsv(const QString &fileName) const;
+    // Writes the grid as shown (filtered and sorted) as CSV through a
+    // temporary file; false, with the reason, when it cannot be written.
+    bool ExportCsv(const QString &fileName, QString *errorText = nullptr) const;
 
     // A header click: the sort column, the direction toggle and the arrow.
     void HeaderClicked(int column);

@@ -205,7 +205,27 @@ void TServerSession::FreeLink()
     m_keepAlive.stop();
     m_watchdog.stop();
     if (m_jobs) {
-        m_jobs->CancelAll();
+        std::vector<TJobHost::TCutOffJob> cutOff = m_jobs->CancelAll();
+        // Their results are told once the loss itself was (a front end
+        // hears why first), and before anything else happens on this
+        // thread, so a window's waits for them end.
+        for (TJobHost::TCutOffJob &job : cutOff) {
+            // Cancelled, even one whose body then returned normally.
+            job.Result.Succeeded = false;
+            job.Result.Reason = Tr("the connection was closed");
+            job.Result.ConnectionClosed = true;
+        }
+        if (!cutOff.empty()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, cutOff] {
+                    for (const TJobHost::TCutOffJob &job : cutOff) {
+                        emit jobFinished(int(job.Kind), job.Result);
+                        emit jobEnded(int(job.Kind));
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         disconnect(m_jobs, nullptr, this, nullptr);
         // It holds no job any more; the notification being relayed may still
         // be on its stack.

@@ -1,6 +1,7 @@
 #include "SerialMonitorForm.h"
 
 #include "events/EventMessagesGateway.h"
+#include "foundation/FileSaving.h"
 #include "foundation/Timing.h"
 #include "widgets/MonitorView.h"
 #include "widgets/SerialMonitorModel.h"
@@ -19,9 +20,9 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -215,21 +216,19 @@ void TSerialMonitorForm::SaveTrace(const QString &folder)
     SaveRows(QDir(folder).filePath(TraceFileName));
 }
 
-bool TSerialMonitorForm::SaveRows(const QString &fileName)
+bool TSerialMonitorForm::SaveRows(const QString &fileName, QString *errorText)
 {
     FModel->Flush();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCWarning(lcSerialMonitor) << "cannot write" << fileName << file.errorString();
-        return false;
-    }
+    QByteArray content;
     for (int row = 0; row < FModel->rowCount(); ++row)
-        file.write((FModel->RowText(row) + u'\n').toUtf8());
-    if (!file.commit()) {
-        qCWarning(lcSerialMonitor) << "cannot write" << fileName << file.errorString();
-        return false;
-    }
-    return true;
+        content += (FModel->RowText(row) + u'\n').toUtf8();
+    QString reason;
+    if (FileSaving::SaveAtomically(fileName, content, &reason))
+        return true;
+    qCWarning(lcSerialMonitor) << "cannot write" << fileName << reason;
+    if (errorText)
+        *errorText = reason;
+    return false;
 }
 
 QList<int> TSerialMonitorForm::SelectedRows() const
@@ -287,8 +286,18 @@ void TSerialMonitorForm::bbtnSaveClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("txt");
     dialog.setNameFilter(SmTr("Text files (*.txt *.TXT)"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        SaveRows(dialog.selectedFiles().constFirst());
+    QString reason;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+        && !SaveRows(dialog.selectedFiles().constFirst(), &reason)) {
+        // Not blocking: the monitor goes on recording.
+        auto *box
+            = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                              SmTr("Could not write %1: %2").arg(dialog.selectedFiles().constFirst(), reason),
+                              QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("SaveFailedMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     FBusy = false;
 }
 

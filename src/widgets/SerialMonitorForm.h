@@ -38,7 +38,8 @@ public:
     // threads are handed to the window's thread in order.
     void LogData(int direction, TByteView bytes);
     void LogComment(const QString &text);
-    // Writes every row to folder/SerialTrace.txt; write errors are ignored.
+    // Writes every row to folder/SerialTrace.txt; a write error is only logged
+    // (the window is closing).
     void SaveTrace(const QString &folder);
 
     // Serial links carry default mode frames, Telnet unframed NDUs. Until
@@ -52,7 +53,8 @@ public:
     QTableView *list() const { return FList; }
     // Row texts of the selected rows, one per line.
     QString SelectedText() const;
-    bool SaveRows(const QString &fileName);
+    // Through a temporary file; false, with the reason, when it cannot be written.
+    bool SaveRows(const QString &fileName, QString *errorText = nullptr);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

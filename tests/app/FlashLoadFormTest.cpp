@@ -178,6 +178,25 @@ TEST_F(FlashLoadFormTest, TransferStatesFollowTheLoaderNotifications)
     }
 }
 
+// A load whose link went ends as failed: its own notification never comes.
+TEST_F(FlashLoadFormTest, LoadCutOffByTheClosedLinkEndsAsFailed)
+{
+    choose(write("cpu.bin", QByteArray(2500, 'x')));
+    QTest::mouseClick(load, Qt::LeftButton);
+    ASSERT_TRUE(form->IsTransferring());
+    // Another job's cut-off, or the loader's own end (told by its
+    // notifications), is not taken for it.
+    emit host.session.jobFinished(int(TJobKind::User), TJobResult {false, "x", {}, true});
+    emit host.session.jobFinished(int(TJobKind::FlashLoader),
+                                  TJobResult {false, "no confirm in time", {}, false});
+    EXPECT_TRUE(form->IsTransferring());
+    emit host.session.jobFinished(int(TJobKind::FlashLoader),
+                                  TJobResult {false, "the connection was closed", {}, true});
+    EXPECT_FALSE(form->IsTransferring());
+    EXPECT_EQ(info->text(), "Could not write flash to Gateway! The Gateway may need a manual reset!");
+    EXPECT_EQ(buttons(), (std::vector<bool> {true, true, false, false}));
+}
+
 // Whatever replaces or discards the image written takes "Burn Flash" away;
 // only a file refused for its extension leaves everything as it was.
 TEST_F(FlashLoadFormTest, BurnIsOfferedOnlyForTheImageWrittenLast)

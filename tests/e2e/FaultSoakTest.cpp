@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+#include <string>
+
 namespace {
 
 constexpr int RunTimeoutMs = 240000;
@@ -23,6 +26,8 @@ struct Results
     QString usersAfterRestore;
     QString flashBytes;
     QString flashSum;
+    // What crossed the line and what the simulator did to it.
+    std::map<QString, quint64> line;
 };
 
 class FaultSoakTest : public EventLoopTest
@@ -82,7 +87,9 @@ protected:
         const CliRun flash = runCli(device, {"flash", m_image, "--burn", "--yes"});
         EXPECT_EQ(flash.exitCode, 0) << qPrintable(name + ": " + flash.err);
         sim.stop();
-        const auto summary = SimProcess::parseSummary(sim.output(), "server");
+        const QString output = sim.output();
+        const auto summary = SimProcess::parseSummary(output, "server");
+        results.line = SimProcess::parseSummary(output, "serial");
         const auto value = [&summary](const char *key) {
             const auto found = summary.find(key);
             return found == summary.end() ? QString("missing") : QString::number(found->second);
@@ -111,6 +118,19 @@ TEST_F(FaultSoakTest, JobsThroughABadLineGiveWhatAGoodLineGives)
     EXPECT_EQ(faulty.usersAfterRestore, clean.users);
     EXPECT_EQ(faulty.flashBytes, clean.flashBytes);
     EXPECT_EQ(faulty.flashSum, clean.flashSum);
+
+    // The faults did happen; the figures go to the test's XML output.
+    const auto count = [](const Results &results, const char *key) {
+        const auto found = results.line.find(key);
+        return found == results.line.end() ? 0u : found->second;
+    };
+    for (const char *fault : {"corrupted-sent", "corrupted-received", "dropped"}) {
+        EXPECT_GT(count(faulty, fault), 0u) << fault;
+        EXPECT_EQ(count(clean, fault), 0u) << fault;
+    }
+    EXPECT_FALSE(faulty.line.empty());
+    for (const auto &[key, value] : faulty.line)
+        RecordProperty(("faulty-" + key).toStdString(), std::to_string(value));
 }
 
 } // namespace

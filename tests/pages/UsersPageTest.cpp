@@ -5,6 +5,7 @@
 // user job's reports, the header sort rules and the free position search.
 #include "pages/UsersPage.h"
 #include "PageSimHost.h"
+#include "ReadOnlyFolder.h"
 #include "WaitFor.h"
 #include "data/RegistrationData.h"
 #include "events/EventMessagesGateway.h"
@@ -416,6 +417,18 @@ TEST_F(UsersPageTest, CsvExportWritesTheGridAsShownWithQuotedFields)
     EXPECT_TRUE(lines[1].startsWith("1,00077 0000001,101,\"Smith, \"\"Jo\"\"\",")) << lines[1].toStdString();
     EXPECT_TRUE(lines.size() == 2 || lines[2].isEmpty());
     EXPECT_FALSE(page.ExportCsv(dir.filePath(QStringLiteral("missing/users.csv"))));
+}
+
+TEST_F(UsersPageTest, CsvExportIntoAReadOnlyFolderFailsWithTheReasonAndKeepsTheFile)
+{
+    addUser(1, "00077 0000001", "101", 'D');
+    const ReadOnlyFolder folder(QStringLiteral("users.csv"));
+    ASSERT_TRUE(folder.isValid());
+    QString reason;
+    EXPECT_FALSE(page.ExportCsv(folder.filePath(QStringLiteral("users.csv")), &reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(folder.content(QStringLiteral("users.csv")), ReadOnlyFolder::KeptContent);
+    EXPECT_EQ(folder.entries(), QStringList {QStringLiteral("users.csv")});
 }
 
 } // namespace

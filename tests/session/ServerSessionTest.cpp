@@ -206,6 +206,37 @@ TEST_F(ServerSessionTest, ClosingCancelsAndJoinsTheRunningJobs)
     EXPECT_TRUE(m_log.empty()) << qPrintable(m_log.front());
 }
 
+// A window waits for a job's result to end its waiting shows: the jobs the
+// closed link took with it are told as failed, after the close returned.
+TEST_F(ServerSessionTest, JobsCutOffByTheCloseAreToldAsFailedAfterwards)
+{
+    ASSERT_TRUE(openTelnet({"--mute-after", "0"}));
+    std::vector<QString> finished;
+    QObject::connect(m_session.get(), &TServerSession::jobFinished, m_session.get(),
+                     [&finished](int kind, const TJobResult &result) {
+                         finished.push_back(QStringLiteral("%1 %2 %3 %4")
+                                                .arg(kind)
+                                                .arg(result.Succeeded)
+                                                .arg(result.ConnectionClosed)
+                                                .arg(result.Reason));
+                     });
+    ASSERT_TRUE(m_session->StartCommunicationTest());
+    // Waits behind the test, which is never answered.
+    m_session->Jobs()->Start(std::make_unique<ProbeJob>(false));
+    closePort();
+    EXPECT_TRUE(finished.empty());
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 2; }));
+    const int test = int(TJobKind::StartupTest);
+    const int probe = int(TJobKind::SystemConfig);
+    EXPECT_EQ(finished,
+              (std::vector<QString> {QStringLiteral("%1 0 1 the connection was closed").arg(test),
+                                     QStringLiteral("%1 0 1 the connection was closed").arg(probe)}));
+    EXPECT_TRUE(jobLogged(QStringLiteral("ended %1").arg(test)));
+    EXPECT_TRUE(jobLogged(QStringLiteral("ended %1").arg(probe)));
+    // Still no notification: a window's numbered handlers hear nothing.
+    EXPECT_TRUE(m_log.empty()) << qPrintable(m_log.front());
+}
+
 TEST_F(ServerSessionTest, ReceiverMayCloseTheSessionWhenTheTestEnds)
 {
     ASSERT_TRUE(openTelnet());

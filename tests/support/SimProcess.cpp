@@ -49,6 +49,14 @@ void SimProcess::resume()
         ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
+void SimProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(StopTimeoutMs);
+}
+
 void SimProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)

@@ -23,6 +23,9 @@ public:
     // hangs without closing anything.
     void suspend();
     void resume();
+    // Ends it at once (SIGKILL), as a crash would: sockets and the
+    // pseudo-terminal close without a word.
+    void kill();
     // What it printed after its first line; complete once stopped.
     QString output() { return QString::fromLocal8Bit(m_process.readAllStandardOutput()); }
 
