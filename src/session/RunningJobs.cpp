@@ -2,6 +2,8 @@
 
 #include "foundation/Translation.h"
 #include "jobs/AnalogueConfig.h"
+#include "jobs/ConfigApply.h"
+#include "jobs/ConfigExport.h"
 #include "jobs/FlashLoader.h"
 #include "jobs/InstallationSummary.h"
 #include "jobs/JobHost.h"
@@ -81,6 +83,10 @@ QString TRunningJobs::Name(TJobKind kind)
         return Tr("Writing base stations");
     case TJobKind::RfpStatisticReader:
         return Tr("RFP statistics");
+    case TJobKind::ConfigExport:
+        return Tr("Reading the configuration");
+    case TJobKind::ConfigApply:
+        return Tr("Writing the configuration");
     }
     return {};
 }
@@ -137,6 +143,14 @@ TRunningJobs::Row TRunningJobs::Describe(TJobKind kind, const QVariant &progress
         return Described(-1, Tr("PPID %1").arg(progress.value<TPpStatisticProgress>().Ppid));
     case TJobKind::RfpStatisticReader:
         return Described(-1, Tr("RFP %1").arg(progress.value<TRfpStatisticProgress>().Rfp));
+    case TJobKind::ConfigExport: {
+        const auto read = progress.value<TConfigExportProgress>();
+        return Described(PercentOf(read.Done, read.Total), read.Part);
+    }
+    case TJobKind::ConfigApply: {
+        const auto written = progress.value<TConfigApplyProgress>();
+        return Described(PercentOf(written.Done, written.Total), written.Unit);
+    }
     }
     return {};
 }

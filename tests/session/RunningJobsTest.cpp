@@ -1,5 +1,6 @@
 #include "session/RunningJobs.h"
 
+#include "jobs/ConfigExport.h"
 #include "jobs/FlashLoader.h"
 #include "jobs/RfpConfig.h"
 #include "jobs/StartupTest.h"
@@ -45,6 +46,8 @@ TEST(RunningJobsTest, ProgressValuesBecomeATextAndAPercentage)
         {"backup only counts bytes", TJobKind::UserDataBackup,
          QVariant::fromValue(TUserDataBackup::Progress {TUserDataBackup::Mode::Backup, 4096}), -1,
          "4096 bytes received"},
+        {"configuration export names its part", TJobKind::ConfigExport,
+         QVariant::fromValue(TConfigExportProgress {5, 20, "SIP settings"}), 25, "SIP settings"},
         {"the test cannot say", TJobKind::StartupTest, QVariant::fromValue(TStartupTest::NoAnswer), -1,
          "Waiting for the server's answer"},
     };
