@@ -191,7 +191,7 @@ TEST_F(TransferCliTest, RefusedBeforeConnecting)
         {{"restore", m_dir.filePath("missing.udb"), "--yes"}, BadInput, "Cannot read the backup file"},
         {{"backup", m_dir.filePath("no/such/folder/users.udb")}, BadInput, "Cannot write the backup file"},
         {{"backup"}, BadInput, "backup needs a FILE."},
-        {{"backup", good, "--yes"}, BadInput, "--yes belongs to restore and flash."},
+        {{"backup", good, "--yes"}, BadInput, "--yes belongs to restore, flash and config apply."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.arguments.join(' ')));
