@@ -1,5 +1,7 @@
 #include "ConfigurationNduFields.h"
 
+#include "jobs/ConfigFields.h"
+
 #include <QStringList>
 
 #include <array>
@@ -10,38 +12,6 @@ namespace {
 
 // As a masked secret shows, whatever its length.
 const QString MaskedSecret = QStringLiteral("********");
-
-constexpr std::array<const char *, std::size_t(TAbField::Count)> AbFieldNames {
-    "ringerMaxFrequency",
-    "ringerMinFrequency",
-    "ringerPeriods",
-    "clipType",
-    "fskClipTimeout",
-    "fskClipSeizure",
-    "fskClipMark",
-    "dtmfTxToneOnTime",
-    "dtmfTxTonePauseTime",
-    "dtmfTxLevelOffset",
-    "recallLoopBreakTime",
-    "ringTimeout",
-    "dialToneDetectTimeout",
-    "frequencyBand",
-    "busyTonePeriods",
-    "gainTx",
-    "gainRx",
-    "lineEchoCanceller",
-    "nlpState",
-    "nlpMode",
-    "cptBusyLowFrequency",
-    "cptBusyHighFrequency",
-    "cptBusyToneOnTime",
-    "cptBusyTonePauseTime",
-    "cptDialLowFrequency",
-    "cptDialHighFrequency",
-    "cptDialToneOnTime",
-    "cptDialTonePauseTime",
-    "cptDetectTolerance",
-};
 
 constexpr std::array<const char *, CompanyTextCount> CompanyTextNames {
     "name",    "address",     "zip",         "city",         "state",      "country",
@@ -63,8 +33,10 @@ QString AbSettings(const TIwuAbSettings &settings)
                        QStringLiteral("card=%1").arg(settings.Card()),
                        QStringLiteral("carried=0x%1")
                            .arg(settings.Bytes[TIwuAbSettings::CarriedByteOffset], 2, 16, QChar('0'))};
-    for (std::size_t i = 0; i < AbFieldNames.size(); ++i)
-        parts << QStringLiteral("%1=%2").arg(QLatin1String(AbFieldNames[i])).arg(settings.Value(TAbField(i)));
+    for (std::size_t i = 0; i < ConfigFields::AbFields.size(); ++i)
+        parts << QStringLiteral("%1=%2")
+                     .arg(QLatin1String(ConfigFields::AbFields[i]))
+                     .arg(settings.Value(TAbField(i)));
     return parts.join(' ');
 }
 
