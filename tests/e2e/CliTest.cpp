@@ -697,6 +697,14 @@ TEST_F(CliTest, FlashLoadsTheImageBurnsItAndTheServerRestarts)
         EXPECT_EQ(result["checksum"].toString(), "0x" + Hex2(ImageSum(image)));
         EXPECT_TRUE(result["burn"].toBool());
 
+        // The burn went out before the run ended; the server took it. Its
+        // record is complete once it stopped.
+        m_sim.stop();
+        const QString output = m_sim.output();
+        EXPECT_EQ(ServerSummary(output, "restarts"), 1);
+        EXPECT_EQ(ServerSummary(output, "flash-bytes"), 2500);
+        EXPECT_EQ(ServerSummary(output, "flash-sum"), ImageSum(image));
+
         QFile recorded(record);
         ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
         const QByteArray lines = recorded.readAll();
@@ -706,13 +714,6 @@ TEST_F(CliTest, FlashLoadsTheImageBurnsItAndTheServerRestarts)
         EXPECT_EQ(lines.count("rx 24 63 01 00 00\n"), 1);
         EXPECT_EQ(lines.count("tx 24 62 01 00 00\n"), 5);
         EXPECT_EQ(lines.count(("rx 24 68 01 00 " + Hex2(ImageSum(image)) + "\n").toLatin1()), 1);
-
-        // The burn went out before the run ended; the server took it.
-        m_sim.stop();
-        const QString output = m_sim.output();
-        EXPECT_EQ(ServerSummary(output, "restarts"), 1);
-        EXPECT_EQ(ServerSummary(output, "flash-bytes"), 2500);
-        EXPECT_EQ(ServerSummary(output, "flash-sum"), ImageSum(image));
     }
 }
 
