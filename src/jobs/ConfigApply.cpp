@@ -357,8 +357,9 @@ void TConfigApply::writeCardGain(const TConfigWrite &write)
     gain.TxGain = std::int8_t(Integer(write.Values, "txGain", -128, 127));
     gain.RxGain = std::int8_t(Integer(write.Values, "rxGain", -128, 127));
     // The confirm carries the gains the card keeps.
-    const auto *answer = Exchange(gains.IwuCardGainWriteReq(gain), TIwuCardGainCfm::SubEventCode, forCard)
-                             ->As<TIwuCardGainCfm>();
+    const TSharedEvent answerEvent
+        = Exchange(gains.IwuCardGainWriteReq(gain), TIwuCardGainCfm::SubEventCode, forCard);
+    const auto *answer = answerEvent->As<TIwuCardGainCfm>();
     if (answer->TxGain != gain.TxGain || answer->RxGain != gain.RxGain)
         throw ERefused(Tr("the card keeps Tx %1 dB, Rx %2 dB").arg(answer->TxGain).arg(answer->RxGain));
 }
@@ -455,9 +456,10 @@ void TConfigApply::writeUser(const TConfigWrite &write)
     using Action = TConfigWrite::Action;
 
     if (write.Kind == Action::Remove) {
-        const auto *answer = Exchange(users.RemoveUserDataReq(TUserDataEventGateway::TUserKey::ByPpid(ppid)),
-                                      TRemoveUserDataCfm::SubEventCode)
-                                 ->As<TRemoveUserDataCfm>();
+        const TSharedEvent answerEvent
+            = Exchange(users.RemoveUserDataReq(TUserDataEventGateway::TUserKey::ByPpid(ppid)),
+                       TRemoveUserDataCfm::SubEventCode);
+        const auto *answer = answerEvent->As<TRemoveUserDataCfm>();
         if (answer->Failed)
             throw ERefused(Tr("the server did not remove the user"));
         return;
@@ -500,8 +502,9 @@ void TConfigApply::writeUser(const TConfigWrite &write)
                return field != QLatin1String("txGain") && field != QLatin1String("rxGain");
            });
     if (write.Kind == Action::Create) {
-        const auto *answer = Exchange(users.CreateUserDataReq(user), TCreateUserDataCfm::SubEventCode)
-                                 ->As<TCreateUserDataCfm>();
+        const TSharedEvent answerEvent
+            = Exchange(users.CreateUserDataReq(user), TCreateUserDataCfm::SubEventCode);
+        const auto *answer = answerEvent->As<TCreateUserDataCfm>();
         if (answer->ErrorCode != 0)
             throw ERefused(SharedEventDataGateway::UserDataErrorToStr(answer->ErrorCode));
         // The server picks the PPID of a new user.
@@ -510,11 +513,11 @@ void TConfigApply::writeUser(const TConfigWrite &write)
             ppid = answer->Ppid;
         }
     } else if (recordChanged) {
-        const auto *answer = Exchange(users.ChangeUserDataReq(user), TChangeUserDataCfm::SubEventCode,
-                                      Matching<TChangeUserDataCfm>([ppid](const TChangeUserDataCfm &c) {
-                                          return c.Ppid == 0 || c.Ppid == ppid;
-                                      }))
-                                 ->As<TChangeUserDataCfm>();
+        const TSharedEvent answerEvent
+            = Exchange(users.ChangeUserDataReq(user), TChangeUserDataCfm::SubEventCode,
+                       Matching<TChangeUserDataCfm>(
+                           [ppid](const TChangeUserDataCfm &c) { return c.Ppid == 0 || c.Ppid == ppid; }));
+        const auto *answer = answerEvent->As<TChangeUserDataCfm>();
         if (answer->ErrorCode != 0)
             throw ERefused(SharedEventDataGateway::UserDataErrorToStr(answer->ErrorCode));
     }
@@ -526,10 +529,10 @@ void TConfigApply::writeUser(const TConfigWrite &write)
     gain.Ppid = ppid;
     gain.TxGain = std::int8_t(Integer(v, "txGain", -128, 127));
     gain.RxGain = std::int8_t(Integer(v, "rxGain", -128, 127));
-    const auto *answer
+    const TSharedEvent answerEvent
         = Exchange(gains.UserGainWriteReq(gain), TUserGainCfm::SubEventCode,
-                   Matching<TUserGainCfm>([ppid](const TUserGainCfm &c) { return c.Ppid == ppid; }))
-              ->As<TUserGainCfm>();
+                   Matching<TUserGainCfm>([ppid](const TUserGainCfm &c) { return c.Ppid == ppid; }));
+    const auto *answer = answerEvent->As<TUserGainCfm>();
     if (answer->TxGain != gain.TxGain || answer->RxGain != gain.RxGain)
         throw ERefused(Tr("the user keeps Tx %1 dB, Rx %2 dB").arg(answer->TxGain).arg(answer->RxGain));
 }

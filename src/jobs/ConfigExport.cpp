@@ -144,14 +144,15 @@ void TConfigExport::readSystem()
                          ->Prefix)}};
     });
     part(QStringLiteral("system/ringing"), [&] {
-        const auto *ringing = Exchange(options.RingingModeReadReq(), TRingingModeReadCfm::SubEventCode)
-                                  ->As<TRingingModeReadCfm>();
+        const TSharedEvent ringingEvent
+            = Exchange(options.RingingModeReadReq(), TRingingModeReadCfm::SubEventCode);
+        const auto *ringing = ringingEvent->As<TRingingModeReadCfm>();
         settings[QStringLiteral("system/ringing")]
             = {{"mode", QString(QLatin1Char(char(ringing->Mode)))}, {"minRingTime", ringing->MinRingTime}};
     });
     part(QStringLiteral("system/ntp"), [&] {
-        const auto *ntp
-            = Exchange(options.NTPReadReq(), TNTPReadWriteCfm::SubEventCode)->As<TNTPReadWriteCfm>();
+        const TSharedEvent ntpEvent = Exchange(options.NTPReadReq(), TNTPReadWriteCfm::SubEventCode);
+        const auto *ntp = ntpEvent->As<TNTPReadWriteCfm>();
         if (ntp->Failed)
             throw EJobStepFailed("refused");
         settings[QStringLiteral("system/ntp")] = {{"useNtp", ntp->UseNtp},
@@ -160,9 +161,9 @@ void TConfigExport::readSystem()
                                                   {"posixTimeZone", Text(ntp->PosixTimeZone)}};
     });
     part(QStringLiteral("system/callConfiguration"), [&] {
-        const auto *call
-            = Exchange(options.CallConfigurationReadReq(), TCallConfigurationReadCfm::SubEventCode)
-                  ->As<TCallConfigurationReadCfm>();
+        const TSharedEvent callEvent
+            = Exchange(options.CallConfigurationReadReq(), TCallConfigurationReadCfm::SubEventCode);
+        const auto *call = callEvent->As<TCallConfigurationReadCfm>();
         settings[QStringLiteral("system/callConfiguration")]
             = {{"clip", call->Clip}, {"localSwitchingFlags", call->LocalSwitchingFlags}};
     });
@@ -172,24 +173,25 @@ void TConfigExport::readSystem()
         settings[QStringLiteral("system/callBlock")] = {{"blocked", state == TCallBlockRWCfm::CallsBlocked}};
     });
     part(QStringLiteral("system/voiceEncryption"), [&] {
-        const auto *voice
-            = Exchange(options.VoiceEncrypSecurityReadReq(), TVoiceEncrypSecurityReadCfm::SubEventCode)
-                  ->As<TVoiceEncrypSecurityReadCfm>();
+        const TSharedEvent voiceEvent
+            = Exchange(options.VoiceEncrypSecurityReadReq(), TVoiceEncrypSecurityReadCfm::SubEventCode);
+        const auto *voice = voiceEvent->As<TVoiceEncrypSecurityReadCfm>();
         settings[QStringLiteral("system/voiceEncryption")] = {
             {"encryptionLevel", voice->EncryptionLevel}, {"authenticationFlags", voice->AuthenticationFlags}};
     });
     part(QStringLiteral("system/ppToPpMessaging"), [&] {
-        const auto *msf = Exchange(options.MSFBetweenPPReq(TSystemOptionsEventGateway::MsfStatus),
-                                   TMSFBetweenPPCfm::SubEventCode)
-                              ->As<TMSFBetweenPPCfm>();
+        const TSharedEvent msfEvent = Exchange(options.MSFBetweenPPReq(TSystemOptionsEventGateway::MsfStatus),
+                                               TMSFBetweenPPCfm::SubEventCode);
+        const auto *msf = msfEvent->As<TMSFBetweenPPCfm>();
         if (msf->Failed || msf->State == TMSFBetweenPPCfm::Unknown)
             throw EJobStepFailed("state unknown");
         settings[QStringLiteral("system/ppToPpMessaging")]
             = {{"enabled", msf->State == TMSFBetweenPPCfm::Enabled}};
     });
     part(QStringLiteral("system/featureCodes"), [&] {
-        const auto *codes = Exchange(options.FeatureCodesReadReq(), TFeatureCodesReadWriteCfm::SubEventCode)
-                                ->As<TFeatureCodesReadWriteCfm>();
+        const TSharedEvent codesEvent
+            = Exchange(options.FeatureCodesReadReq(), TFeatureCodesReadWriteCfm::SubEventCode);
+        const auto *codes = codesEvent->As<TFeatureCodesReadWriteCfm>();
         if (codes->Failed)
             throw EJobStepFailed("refused");
         settings[QStringLiteral("system/featureCodes")] = {{"enabled", codes->Enabled},
@@ -281,12 +283,13 @@ void TConfigExport::readIp()
             for (int card = 1; card <= 8; ++card) {
                 if (!m_cardsFitted[shelf - 1][card - 1])
                     continue;
-                const auto *ip = Exchange(options.IPConfigReadReq(std::uint8_t(shelf), std::uint8_t(card)),
-                                          TIPConfigReadCfm::SubEventCode,
-                                          Matching<TIPConfigReadCfm>([=](const TIPConfigReadCfm &c) {
-                                              return c.Shelf == shelf && c.Card == card;
-                                          }))
-                                     ->As<TIPConfigReadCfm>();
+                const TSharedEvent ipEvent
+                    = Exchange(options.IPConfigReadReq(std::uint8_t(shelf), std::uint8_t(card)),
+                               TIPConfigReadCfm::SubEventCode,
+                               Matching<TIPConfigReadCfm>([=](const TIPConfigReadCfm &c) {
+                                   return c.Shelf == shelf && c.Card == card;
+                               }));
+                const auto *ip = ipEvent->As<TIPConfigReadCfm>();
                 if (ip->Status != IpStatusSuccess)
                     continue;
                 m_document.Settings[Unit("ip", shelf, card)]
@@ -349,16 +352,16 @@ void TConfigExport::readRfps()
             throw EJobStepFailed("RFP list unknown");
         for (const std::uint16_t rfp : list) {
             QJsonObject unit;
-            const auto *band
+            const TSharedEvent bandEvent
                 = Exchange(rfps.RFPFreqBandReadReq(rfp), TRFPFreqBandReadCfm::SubEventCode,
-                           Matching<TRFPFreqBandReadCfm>([rfp](const auto &c) { return c.Rfp == rfp; }))
-                      ->As<TRFPFreqBandReadCfm>();
+                           Matching<TRFPFreqBandReadCfm>([rfp](const auto &c) { return c.Rfp == rfp; }));
+            const auto *band = bandEvent->As<TRFPFreqBandReadCfm>();
             if (band->Status == 0)
                 unit.insert("band", band->Value);
-            const auto *slot
+            const TSharedEvent slotEvent
                 = Exchange(rfps.RFPTimeslotReadReq(rfp), TRFPTimeslotReadCfm::SubEventCode,
-                           Matching<TRFPTimeslotReadCfm>([rfp](const auto &c) { return c.Rfp == rfp; }))
-                      ->As<TRFPTimeslotReadCfm>();
+                           Matching<TRFPTimeslotReadCfm>([rfp](const auto &c) { return c.Rfp == rfp; }));
+            const auto *slot = slotEvent->As<TRFPTimeslotReadCfm>();
             if (slot->Status == 0)
                 unit.insert("slot", slot->Value);
             if (!unit.isEmpty())
@@ -373,8 +376,8 @@ void TConfigExport::readCards()
     const auto &iwu = Gateway().family<TIwuCardConfigurationEventGateway>();
     const auto &gains = Gateway().family<TGainSettingEventGateway>();
     part(QStringLiteral("systemGain"), [&] {
-        const auto *gain
-            = Exchange(gains.SystemGainReadReq(), TSystemGainCfm::SubEventCode)->As<TSystemGainCfm>();
+        const TSharedEvent gainEvent = Exchange(gains.SystemGainReadReq(), TSystemGainCfm::SubEventCode);
+        const auto *gain = gainEvent->As<TSystemGainCfm>();
         m_document.ReadOnly[QStringLiteral("systemGain")]
             = {{"txGain", gain->TxGain}, {"rxGain", gain->RxGain}};
     });
@@ -398,12 +401,12 @@ void TConfigExport::readCards()
                     unit.insert(QLatin1String(ConfigFields::AbFields[field]),
                                 settings.Value(TAbField(field)));
                 m_document.Settings[Unit("card", shelf, card)] = unit;
-                const auto *gain
+                const TSharedEvent gainEvent
                     = Exchange(gains.IwuCardGainReadReq(s, c), TIwuCardGainCfm::SubEventCode,
                                Matching<TIwuCardGainCfm>([=](const TIwuCardGainCfm &cfm) {
                                    return cfm.Shelf == 0 || (cfm.Shelf == shelf && cfm.Card == card);
-                               }))
-                          ->As<TIwuCardGainCfm>();
+                               }));
+                const auto *gain = gainEvent->As<TIwuCardGainCfm>();
                 if (gain->Shelf != 0)
                     m_document.Settings[Unit("cardGain", shelf, card)]
                         = {{"txGain", gain->TxGain}, {"rxGain", gain->RxGain}};
@@ -418,11 +421,11 @@ void TConfigExport::readSip()
     part(QStringLiteral("sip"), [&] {
         for (int index = 0; index < SipKeyCount; ++index) {
             const auto key = TSipKey(index);
-            const auto *answer
+            const TSharedEvent answerEvent
                 = Exchange(sip.SipReadServerSettingReq(key), TSipReadServerSettingCfm::SubEventCode,
                            Matching<TSipReadServerSettingCfm>(
-                               [key](const TSipReadServerSettingCfm &c) { return c.Key == key; }))
-                      ->As<TSipReadServerSettingCfm>();
+                               [key](const TSipReadServerSettingCfm &c) { return c.Key == key; }));
+            const auto *answer = answerEvent->As<TSipReadServerSettingCfm>();
             // A key this server does not know is not its setting.
             if (answer->Status != 0)
                 continue;
@@ -438,9 +441,9 @@ void TConfigExport::readTexts()
     const auto &options = Gateway().family<TSystemOptionsEventGateway>();
     const auto &installation = Gateway().family<TInstallationInfoEventGateway>();
     part(QStringLiteral("phonebook"), [&] {
-        const auto *book = Exchange(options.PhoneBookConfigurationReadReq(),
-                                    TPhoneBookConfigurationReadWriteCfm::SubEventCode)
-                               ->As<TPhoneBookConfigurationReadWriteCfm>();
+        const TSharedEvent bookEvent = Exchange(options.PhoneBookConfigurationReadReq(),
+                                                TPhoneBookConfigurationReadWriteCfm::SubEventCode);
+        const auto *book = bookEvent->As<TPhoneBookConfigurationReadWriteCfm>();
         if (book->Failed)
             throw EJobStepFailed("refused");
         QJsonObject unit;
@@ -449,16 +452,18 @@ void TConfigExport::readTexts()
         m_document.Settings[QStringLiteral("phonebook")] = unit;
     });
     part(QStringLiteral("company"), [&] {
-        const auto *company = Exchange(installation.CompanyInfoReadReq(), TCompanyInfoCfm::SubEventCode)
-                                  ->As<TCompanyInfoCfm>();
+        const TSharedEvent companyEvent
+            = Exchange(installation.CompanyInfoReadReq(), TCompanyInfoCfm::SubEventCode);
+        const auto *company = companyEvent->As<TCompanyInfoCfm>();
         QJsonObject unit;
         for (std::size_t i = 0; i < CompanyTextCount; ++i)
             unit.insert(QLatin1String(ConfigFields::CompanyFields[i]), Text(company->Texts[i]));
         m_document.Settings[QStringLiteral("company")] = unit;
     });
     part(QStringLiteral("email"), [&] {
-        const auto *email
-            = Exchange(installation.EmailInfoReadReq(), TEmailInfoCfm::SubEventCode)->As<TEmailInfoCfm>();
+        const TSharedEvent emailEvent
+            = Exchange(installation.EmailInfoReadReq(), TEmailInfoCfm::SubEventCode);
+        const auto *email = emailEvent->As<TEmailInfoCfm>();
         QJsonObject unit {{"interval", email->Interval}, {"smtpPort", email->SmtpPort}};
         for (std::size_t i = 0; i < EmailTextCount; ++i)
             unit.insert(QLatin1String(ConfigFields::EmailFields[i]), Text(email->Texts[i]));
@@ -502,10 +507,10 @@ void TConfigExport::readUsers()
                 unit.insert("card", user.Card);
                 unit.insert("shelf", user.Shelf);
             }
-            const auto *gain
+            const TSharedEvent gainEvent
                 = Exchange(gains.UserGainReadReq(ppid), TUserGainCfm::SubEventCode,
-                           Matching<TUserGainCfm>([ppid](const TUserGainCfm &c) { return c.Ppid == ppid; }))
-                      ->As<TUserGainCfm>();
+                           Matching<TUserGainCfm>([ppid](const TUserGainCfm &c) { return c.Ppid == ppid; }));
+            const auto *gain = gainEvent->As<TUserGainCfm>();
             unit.insert("txGain", gain->TxGain);
             unit.insert("rxGain", gain->RxGain);
             m_document.Settings[Unit("user", ppid)] = unit;

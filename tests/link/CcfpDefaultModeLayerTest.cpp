@@ -215,7 +215,8 @@ TEST_F(DefaultModeLayerTest, CorruptedFrameIsAskedForAgainAfterAPause)
     });
     bindNdu(layer);
     layer.start();
-    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1; }));
+    // The acknowledgement may reach the peer after the NDU was delivered.
+    ASSERT_TRUE(waitFor([&] { return m_delivered.size() == 1 && peer.sequences().size() >= 4; }));
     stopLink(layer);
 
     EXPECT_EQ(m_delivered[0].ndu, (Bytes {0x20, 0x21, 0x00}));
