@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -162,10 +163,16 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
         return fail("to store the connection");
 
     // Any message box is noted and closed, so a failure shows as a text.
+    // The firmware file dialog is answered with the image, as a user would.
     QStringList dialogs;
     QTimer dialogWatch;
-    QObject::connect(&dialogWatch, &QTimer::timeout, [&dialogs] {
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&dialogs, &imageFile] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *files = qobject_cast<QFileDialog *>(window); files && files->isVisible()) {
+                files->selectFile(imageFile);
+                QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+                continue;
+            }
             auto *box = qobject_cast<QMessageBox *>(window);
             if (box && box->isVisible() && box->property("benchSeen").isNull()) {
                 box->setProperty("benchSeen", true);
