@@ -301,7 +301,7 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
     form->close();
     waitFor([&] { return closed; }, StepTimeoutMs);
     form.reset();
-    return registered == Users;
+    return !loads.contains("users") || registered == Users;
 }
 
 } // namespace
