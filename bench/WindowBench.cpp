@@ -232,6 +232,7 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
             failed = fail("to open the flash load form");
             return;
         }
+        // A pasted path opens the file dialog on it; the dialog watch takes it.
         QApplication::clipboard()->setText(imageFile);
         QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
         QApplication::sendEvent(runtimeFile, &paste);
@@ -247,8 +248,8 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
                                  flashing = false;
                          });
     };
-    // The floor: the probe on the idle window, as long as the load runs
-    // (taken after, once that length is known; the idle loop is steady).
+    // The loads start together under the probe; the floor, the same probe on
+    // the idle window for as long, follows once that length is known.
     probe.start();
     if (loads.contains("trace"))
         traceLevel->trigger();
