@@ -152,9 +152,10 @@ void report(const char *link, const Measure &floor, const Measure &job)
                     job.ok ? "ok" : "failed");
         return;
     }
-    std::printf("%-7s %5d users: job %7.2f s, %7.1f users/s; floor %7.2f s, %7.1f users/s; job/floor %.2f\n",
-                link, job.users, job.seconds, job.perSecond(), floor.seconds, floor.perSecond(),
-                job.seconds / floor.seconds);
+    std::printf("%-7s %5d users: job %7.2f s, %7.1f users/s, %6.3f ms/user; floor %7.2f s, %7.1f users/s, "
+                "%6.3f ms/user; job/floor %.2f\n",
+                link, job.users, job.seconds, job.perSecond(), 1000.0 / job.perSecond(), floor.seconds,
+                floor.perSecond(), 1000.0 / floor.perSecond(), job.seconds / floor.seconds);
 }
 
 } // namespace
