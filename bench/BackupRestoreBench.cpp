@@ -5,6 +5,7 @@
 // its answer, so the figures include the round trips.
 #include "PortOnSession.h"
 #include "SimProcess.h"
+#include "UsersInstallation.h"
 #include "jobs/JobHost.h"
 #include "jobs/JobReports.h"
 #include "jobs/UserDataBackup.h"
@@ -79,12 +80,7 @@ int main(int argc, char *argv[])
     QFile config(dir.filePath("users.ini"));
     if (!dir.isValid() || !config.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
-    config.write(QStringLiteral("[installation]\nshelves=3\nusers=%1\n"
-                                "[cards]\nshelf1=CPU, IWU, IWU, -, -, -, -, -\n"
-                                "shelf2=-, IWU, IWU, IWU, -, -, -, -\nshelf3=IWU, -, -, -, -, -, -, IWU\n"
-                                "[users]\nfill=%1\n")
-                     .arg(users)
-                     .toLatin1());
+    config.write(UsersInstallation(users));
     config.close();
 
     SimProcess sim;

@@ -6,6 +6,7 @@
 // Afterwards the window's resident memory, against the process's before the
 // window was built.
 #include "SimProcess.h"
+#include "UsersInstallation.h"
 #include "WaitFor.h"
 #include "app/MainForm.h"
 #include "data/RegistrationData.h"
@@ -136,13 +137,8 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
     QTemporaryDir dir;
     const QString config = dir.filePath("sim.ini");
     if (!writeFile(config,
-                   QStringLiteral("[installation]\nshelves=3\nusers=%1\n"
-                                  "[cards]\nshelf1=CPU, IWU, IWU, -, -, -, -, -\n"
-                                  "shelf2=-, IWU, IWU, IWU, -, -, -, -\nshelf3=IWU, -, -, -, -, -, -, IWU\n"
-                                  "[users]\nfill=%1\n[trace]\nintervalMs=%2\n")
-                       .arg(Users)
-                       .arg(traceIntervalMs)
-                       .toLatin1()))
+                   UsersInstallation(Users)
+                       + QStringLiteral("[trace]\nintervalMs=%1\n").arg(traceIntervalMs).toLatin1()))
         return fail("to write the simulator's configuration");
     std::mt19937 random(5);
     std::uniform_int_distribution<int> byte(0, 255);
