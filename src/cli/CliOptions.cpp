@@ -41,9 +41,8 @@ bool ParseRfpList(const QString &text, std::vector<std::uint16_t> *rfps)
         for (int rfp = first; rfp <= last; ++rfp)
             rfps->push_back(std::uint16_t(rfp));
     }
-    std::ranges::sort(*rfps);
-    const auto repeated = std::ranges::unique(*rfps);
-    rfps->erase(repeated.begin(), repeated.end());
+    std::sort(rfps->begin(), rfps->end());
+    rfps->erase(std::unique(rfps->begin(), rfps->end()), rfps->end());
     return !rfps->empty();
 }
 

@@ -195,9 +195,8 @@ std::vector<std::uint16_t> TRfpSoftwareUpdate::StartUpdate(std::uint8_t generati
         for (const std::uint16_t rfp : rfps)
             if (m_tags.Tag(rfp) == generation)
                 update.Rfps.push_back(rfp);
-        std::ranges::sort(update.Rfps);
-        const auto repeated = std::ranges::unique(update.Rfps);
-        update.Rfps.erase(repeated.begin(), repeated.end());
+        std::sort(update.Rfps.begin(), update.Rfps.end());
+        update.Rfps.erase(std::unique(update.Rfps.begin(), update.Rfps.end()), update.Rfps.end());
     }
     m_send(m_rfps.UpdateRfpSwReq(update));
     m_updating = true;
