@@ -11,9 +11,7 @@ constexpr const char *Module = "Std_Units/Ccfp/Protocols/SimpleDataConnection";
 TSimpleDataConnection::TSimpleDataConnection(QObject *parent) : TDataLink(parent)
 {
     m_cutTimer.setSingleShot(true);
-    // Never early: the spacing is a minimum.
-    m_cutTimer.setTimerType(Qt::PreciseTimer);
-    m_cutTimer.setInterval(CutSpacingMs);
+    m_cutTimer.setInterval(0);
     connect(&m_cutTimer, &QTimer::timeout, this, &TSimpleDataConnection::cutNext);
 }
 

@@ -11,8 +11,11 @@
 // NDU goes out unframed and the received stream is cut back into NDUs by
 // their length field. No modes, no layers, no escapes, nothing to finish.
 //
-// NDUs cut from one chunk are delivered 10 ms apart; the pause is a timer, so
-// the user-interface thread keeps running in between.
+// NDUs cut from one chunk are delivered one per pass of the event loop, so
+// the user-interface thread keeps running in between and nothing waits
+// longer than it must. (A fixed pause between them capped the link at a
+// hundred NDUs a second: a steady trace stream then held back every confirm
+// and a fast one starved the jobs.)
 class TSimpleDataConnection : public TDataLink
 {
     Q_OBJECT
@@ -20,7 +23,6 @@ class TSimpleDataConnection : public TDataLink
 public:
     static constexpr int HeaderSize = int(TEventNdu::HeaderSize);
     static constexpr int MaxDataLength = int(TEventNdu::MaxData);
-    static constexpr int CutSpacingMs = 10;
 
     explicit TSimpleDataConnection(QObject *parent = nullptr);
 
@@ -29,8 +31,6 @@ public:
     // reaches OnNdu on the link's own thread.
     void SendNdu(TEventNduPtr record) override;
     void InputBytes(TByteView bytes) override;
-
-    void setCutSpacing(int milliseconds) { m_cutTimer.setInterval(milliseconds); }
 
 private:
     void cutNext();

@@ -31,8 +31,6 @@ protected:
             if (direction == TDataLink::Direction::Received)
                 received.append(QByteArray(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length));
         };
-        // Keeps a thousand NDUs arriving in a few chunks from taking seconds.
-        link->setCutSpacing(1);
     }
 
     void TearDown() override

@@ -86,7 +86,6 @@ std::vector<Bytes> Cut(const QByteArray &stream)
 void CheckNdus(const QByteArray &stream)
 {
     TSimpleDataConnection link;
-    link.setCutSpacing(0);
     std::vector<Bytes> received;
     link.OnNdu = [&](TDataLink *, TNduBufferPtr ndu, TDataLink::Direction direction) {
         FUZZ_CHECK(direction == TDataLink::Direction::Received);

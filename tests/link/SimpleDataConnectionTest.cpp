@@ -2,7 +2,6 @@
 
 #include "EventLoopTest.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <thread>
@@ -23,10 +22,8 @@ protected:
         link->OnNdu = [this](TDataLink *, TNduBufferPtr ndu, Direction direction) {
             (direction == Direction::Received ? received : sent)
                 .emplace_back(ndu->Data.begin(), ndu->Data.begin() + ndu->Length);
-            receivedAt.push_back(clock.nsecsElapsed());
             onOwnThread.push_back(QThread::currentThread() == link->thread());
         };
-        clock.start();
     }
 
     void TearDown() override
@@ -40,12 +37,10 @@ protected:
     std::unique_ptr<TSimpleDataConnection> link;
     std::vector<Bytes> received;
     std::vector<Bytes> sent;
-    std::vector<qint64> receivedAt;
     std::vector<bool> onOwnThread;
-    QElapsedTimer clock;
 };
 
-TEST_F(SimpleDataConnectionTest, DeliversNdusOfOneChunkTenMillisecondsApartWithoutBlocking)
+TEST_F(SimpleDataConnectionTest, DeliversNdusOfOneChunkOnePerPassOfTheEventLoop)
 {
     feed({0x20, 0x01, 0x02, 0x00, 0xAA, 0xBB, 0x20, 0x02, 0x00, 0x00});
     // The first at once; the second only once the event loop has run again.
@@ -56,8 +51,6 @@ TEST_F(SimpleDataConnectionTest, DeliversNdusOfOneChunkTenMillisecondsApartWitho
     ASSERT_TRUE(waitFor([&] { return received.size() == 3; }));
     EXPECT_EQ(received[1], (Bytes {0x20, 0x02, 0x00, 0x00}));
     EXPECT_EQ(received[2], (Bytes {0x20, 0x03, 0x00, 0x00}));
-    EXPECT_GE(receivedAt[1] - receivedAt[0], 10'000'000);
-    EXPECT_GE(receivedAt[2] - receivedAt[1], 10'000'000);
 }
 
 TEST_F(SimpleDataConnectionTest, ReassemblesAnNduSplitOverChunks)
