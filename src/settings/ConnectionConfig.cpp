@@ -244,5 +244,11 @@ TConnectionData TConnectionConfig::ParseConnectionLine(const QString &line)
         record.IpAddress = value(KeyIp);
         record.TcpPort = static_cast<std::uint16_t>(DecimalOr(value(KeyPort), 0, 65535, DefaultTcpPort));
     }
-    return record.CutToLimits();
+    // A value cut to its limit may end in a space the next read would trim,
+    // and the line would change each time it is saved.
+    TConnectionData cut = record.CutToLimits();
+    for (QString *text :
+         {&cut.Name, &cut.PbxPrefix, &cut.PhoneNumber, &cut.Extension, &cut.WaitPause, &cut.IpAddress})
+        *text = text->trimmed();
+    return cut;
 }

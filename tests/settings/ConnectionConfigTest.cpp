@@ -111,6 +111,14 @@ TEST(ConnectionConfigTest, ModemFieldsAndLimits)
 
     const QString longName(70, QLatin1Char('n'));
     EXPECT_EQ(TConnectionConfig::ParseConnectionLine("NAME=" + longName + "; CT=OFFLINE;").Name.size(), 60);
+
+    // A cut that ends in a space leaves no space behind: the line reads back as itself.
+    const QString ip = QString(49, QLatin1Char('h')) + "null modem cable";
+    const TConnectionData cut
+        = TConnectionConfig::ParseConnectionLine("NAME=Office; CT=TELNET; IP=" + ip + "; ");
+    EXPECT_EQ(cut.IpAddress, QString(49, QLatin1Char('h')) + "null modem");
+    const QString line = TConnectionConfig::FormatConnectionLine(cut);
+    EXPECT_EQ(TConnectionConfig::FormatConnectionLine(TConnectionConfig::ParseConnectionLine(line)), line);
 }
 
 TEST(ConnectionConfigTest, FormatsEachTypeExactly)
