@@ -86,6 +86,51 @@ private:
     qint64 m_longest = 0;
 };
 
+// The application with the longest single event delivery noted: what took
+// the time when the probe saw a stall.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_timing)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const QEvent::Type type = event->type();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 took = clock.nsecsElapsed();
+        if (took > m_longest) {
+            m_longest = took;
+            m_longestWhat
+                = QStringLiteral("%1 (%2) event %3")
+                      .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
+                      .arg(int(type));
+        }
+        return result;
+    }
+
+    void startTiming()
+    {
+        m_timing = true;
+        m_longest = 0;
+        m_longestWhat.clear();
+    }
+    // Milliseconds and what it was; ends the timing.
+    std::pair<double, QString> stopTiming()
+    {
+        m_timing = false;
+        return {m_longest / 1e6, m_longestWhat};
+    }
+
+private:
+    bool m_timing = false;
+    qint64 m_longest = 0;
+    QString m_longestWhat;
+};
+
 double residentMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -218,46 +263,45 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
     if (!read || !traceLevel || !traceOff || !users)
         return fail("to find the users read, the trace levels or the users page");
 
-    bool failed = false;
+    // The flash load form and its image are ready before the probe starts:
+    // what is measured is the load running, not the file dialog opening.
     bool flashing = false;
-    const auto startFlash = [&] {
+    QPushButton *load = nullptr;
+    if (loads.contains("flash")) {
         loadFlash->trigger();
         auto *flash = form->findChild<TFlashLoadForm *>();
         auto *runtimeFile = flash ? flash->findChild<QLineEdit *>("edtRuntimeFile") : nullptr;
-        if (!runtimeFile) {
-            failed = fail("to open the flash load form");
-            return;
-        }
+        if (!runtimeFile)
+            return fail("to open the flash load form");
         // A pasted path opens the file dialog on it; the dialog watch takes it.
         QApplication::clipboard()->setText(imageFile);
         QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
         QApplication::sendEvent(runtimeFile, &paste);
-        auto *load = flash->findChild<QPushButton *>("bbtnLoadFlash");
-        if (!load || !load->isEnabled()) {
-            failed = fail("to take the firmware image");
-            return;
-        }
-        load->click();
+        load = flash->findChild<QPushButton *>("bbtnLoadFlash");
+        if (!load || !load->isEnabled())
+            return fail("to take the firmware image");
         QObject::connect(&form->Session(), &TServerSession::jobNotification, flash,
                          [&flashing](int number, int code, int) {
                              if (number == JobNotification::WM_FLASH_LOADER && code != 2)
                                  flashing = false;
                          });
-    };
+        pump(500);
+    }
     // The loads start together under the probe; the floor, the same probe on
     // the idle window for as long, follows once that length is known.
+    auto *timed = static_cast<TimedApplication *>(qApp);
+    timed->startTiming();
     probe.start();
     if (loads.contains("trace"))
         traceLevel->trigger();
     if (loads.contains("users"))
         read->click();
-    flashing = loads.contains("flash");
-    if (flashing)
-        startFlash();
-    else
+    if (load) {
+        flashing = true;
+        load->click();
+    } else {
         pump(100);
-    if (failed)
-        return false;
+    }
     if (!waitFor([&] { return read->isEnabled() && !flashing; }, RunTimeoutMs)) {
         std::printf(
             "window: FAILED to end in time: users read %s, firmware load %s; longest stall so far %.1f ms\n",
@@ -267,6 +311,7 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
         return false;
     }
     const double loadedStallMs = probe.stop();
+    const auto [longestEventMs, longestEvent] = timed->stopTiming();
     const qint64 loadedMs = probe.elapsedMs();
     traceOff->trigger();
     pump(1000);
@@ -290,6 +335,8 @@ bool run(const QString &home, const QStringList &loads, int traceIntervalMs)
                 "window's share %.1f MB; target under %.0f MB: %s\n",
                 registered, afterMb, beforeMb, afterMb - beforeMb, MemoryTargetMb,
                 afterMb < MemoryTargetMb ? "met" : "NOT met");
+    std::printf("window: longest single event under load %.1f ms: %s\n", longestEventMs,
+                qPrintable(longestEvent));
     if (!dialogs.isEmpty())
         std::printf("messages shown meanwhile: %s\n", qPrintable(dialogs.join(" | ")));
 
@@ -310,7 +357,7 @@ int main(int argc, char *argv[])
     // The window's data folder and settings stay out of the user's own.
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     // bench_window [users,trace,flash [TRACE_INTERVAL_MS]]: the loads to run together.
     const QStringList loads = QString::fromLocal8Bit(argc > 1 ? argv[1] : "users,trace,flash").split(',');
     const int traceIntervalMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultTraceIntervalMs;

@@ -14,6 +14,11 @@ constexpr int ShareMargin = 2;
 constexpr int CellPadding = 12;
 } // namespace
 
+QString Shown(const QString &text)
+{
+    return text.size() > MaxShownCharacters ? text.left(MaxShownCharacters) : text;
+}
+
 QTableView *Create(QAbstractItemModel *model, QWidget *parent)
 {
     auto *view = new QTableView(parent);

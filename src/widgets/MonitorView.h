@@ -12,6 +12,13 @@ class QWidget;
 // The list both traffic monitors show their rows in.
 namespace MonitorView {
 
+// No cell shows more characters than this: wider than any column, and a
+// whole NDU's hex (thousands of characters) laid out on every paint stalled
+// the window while a firmware load ran.
+constexpr int MaxShownCharacters = 1024;
+
+// The text a cell shows: the row's text, cut to MaxShownCharacters.
+QString Shown(const QString &text);
 // A read-only list of whole rows with fixed row heights, so that long
 // monitors scroll and insert quickly.
 QTableView *Create(QAbstractItemModel *model, QWidget *parent);

@@ -2,6 +2,7 @@
 
 #include "foundation/Translation.h"
 #include "link/EventNdu.h"
+#include "widgets/MonitorView.h"
 #include "widgets/SerialMonitorModel.h"
 
 #include <algorithm>
@@ -131,9 +132,9 @@ QVariant TNduMonitorModel::data(const QModelIndex &index, int role) const
     case TimeColumn:
         return row.time;
     case HexColumn:
-        return HexText(ndu);
+        return MonitorView::Shown(HexText(ndu));
     case AsciiColumn:
-        return AsciiText(ndu);
+        return MonitorView::Shown(AsciiText(ndu));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "SerialMonitorModel.h"
 
 #include "foundation/Translation.h"
+#include "widgets/MonitorView.h"
 
 #include <algorithm>
 
@@ -240,7 +241,7 @@ QVariant TSerialMonitorModel::data(const QModelIndex &index, int role) const
     const TRow &row = FRows[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return CellText(row, index.column());
+        return MonitorView::Shown(CellText(row, index.column()));
     case Qt::ForegroundRole:
         switch (row.kind) {
         case Kind::Transmitted:

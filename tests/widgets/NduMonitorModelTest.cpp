@@ -1,5 +1,6 @@
 #include "widgets/NduMonitorModel.h"
 #include "MonitorTestSupport.h"
+#include "widgets/MonitorView.h"
 
 #include <QAbstractItemModelTester>
 
@@ -59,6 +60,22 @@ TEST(NduMonitorModelTest, RowsColoursAndBatches)
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Dev");
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(NduMonitorModelTest, ACellShowsTheStartOfALongNdu)
+{
+    MonitorTestSupport::EnsureApplication();
+    TNduMonitorModel model;
+    Bytes ndu {0x32, 0x05, 0xE8, 0x03};
+    ndu.resize(4 + 1000, 0x01);
+    model.AddNdu("TX", ndu, "t1");
+    model.Flush();
+    const QString hex = TNduMonitorModel::HexText(ndu);
+    const QString shown = model.index(0, TNduMonitorModel::HexColumn).data().toString();
+    EXPECT_EQ(shown.size(), MonitorView::MaxShownCharacters);
+    EXPECT_TRUE(hex.startsWith(shown));
+    EXPECT_EQ(model.index(0, TNduMonitorModel::AsciiColumn).data().toString(),
+              TNduMonitorModel::AsciiText(ndu).left(MonitorView::MaxShownCharacters));
 }
 
 } // namespace
