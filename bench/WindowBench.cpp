@@ -74,6 +74,9 @@ public:
     // Milliseconds.
     double stop()
     {
+        // The gap since the last tick counts too: the event that ends a load
+        // may be the longest.
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
         m_timer.stop();
         return m_longest / 1e6;
     }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,33 @@ bool IsLocationColumn(int column)
 {
     return column >= TRegistrationModel::ColConnector && column <= TRegistrationModel::ColShelfNumber;
 }
+
+// Text widths as the sum of their characters' advances, each character
+// measured once: measuring 4,095 rows of 19 cells text by text held the
+// window for some 60 ms after every read.
+class TextWidths
+{
+public:
+    explicit TextWidths(const QFontMetrics &metrics) : m_metrics(metrics) { }
+
+    int operator()(const QString &text)
+    {
+        int width = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate())
+                return m_metrics.horizontalAdvance(text);
+            auto advance = m_advances.constFind(c.unicode());
+            if (advance == m_advances.cend())
+                advance = m_advances.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+            width += *advance;
+        }
+        return width;
+    }
+
+private:
+    QFontMetrics m_metrics;
+    QHash<char16_t, int> m_advances;
+};
 
 // A small arrow in white and grey pixels, up or down.
 QIcon SortArrow(bool up)
@@ -350,13 +378,13 @@ void TUsersPage::redrawAll()
     updateHeaderArrows();
     // Widen columns to what they now show, never narrower.
     std::array<int, TRegistrationModel::ColumnCount> widths {};
-    const QFontMetrics metrics = esgRegistration->fontMetrics();
+    TextWidths textWidth(esgRegistration->fontMetrics());
     for (const int ppid : m_data->RegisteredPpids()) {
         const TRegistrationEntry entry = m_data->GetEntry(ppid);
         for (int column = 0; column < TRegistrationModel::ColumnCount; ++column)
-            widths[std::size_t(column)] = std::max(
-                widths[std::size_t(column)],
-                metrics.horizontalAdvance(TRegistrationModel::CellText(ppid, entry, column)) + CellPadding);
+            widths[std::size_t(column)]
+                = std::max(widths[std::size_t(column)],
+                           textWidth(TRegistrationModel::CellText(ppid, entry, column)) + CellPadding);
     }
     for (int column = 0; column < TRegistrationModel::ColumnCount; ++column)
         if (esgRegistration->columnWidth(column) < widths[std::size_t(column)])
