@@ -84,12 +84,13 @@ case "${1:-}" in
     # A brief libFuzzer run of every fuzz target (clang, instrumented
     # libraries), 9 s each from its checked-in seeds, so the ten take under
     # two minutes with their start-up; new inputs go to
-    # build-fuzz/corpus/<target>. tools/fuzz-long.sh runs one for longer.
+    # build-fuzz/corpus/<target>. The seed is fixed, so a red run can be
+    # repeated; tools/fuzz-long.sh runs one for longer with a fresh seed.
     cmake -S "$ROOT" -B build-fuzz -G Ninja "${LAUNCHER[@]}" -DCMAKE_CXX_COMPILER=clang++ -DHALVO_BUILD_FUZZ=ON \
       -DHALVO_SANITIZE=fuzzer-no-link,address,undefined -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target halvo_fuzz_targets
     while read -r target; do
-      HALVO_FUZZ_NO_BUILD=1 "$ROOT/tools/fuzz-long.sh" "$target" 9
+      HALVO_FUZZ_NO_BUILD=1 "$ROOT/tools/fuzz-long.sh" "$target" 9 -seed=1
     done <build-fuzz/fuzz-targets.txt
     # The full build last, so the run ends with CTest's summary. Every package
     # it found must be one the list installs, or a fresh machine fails.
