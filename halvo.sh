@@ -75,9 +75,10 @@ case "${1:-}" in
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=address,undefined \
       -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
-    # Thread sanitizer over the threaded link and job tests only.
+    # Thread sanitizer over the threaded link and job tests and a few tests
+    # that drive the window through jobs (those labelled tsan).
     cmake -S "$ROOT" -B build-tsan -G Ninja "${LAUNCHER[@]}" -DCMAKE_BUILD_TYPE=Debug -DHALVO_SANITIZE=thread \
-      -DHALVO_BUILD_WIDGETS=OFF -DHALVO_BUILD_BENCH=OFF >/dev/null
+      -DHALVO_BUILD_WIDGETS=ON -DHALVO_BUILD_BENCH=OFF >/dev/null
     cmake --build build-tsan -j "$JOBS" --target halvo_tsan_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tools/tsan.supp" \
       run_tests build-tsan -L tsan

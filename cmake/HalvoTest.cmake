@@ -8,7 +8,7 @@ function(halvo_add_test name)
   set(labels ${ARG_LABELS})
   set(platform)
   if(ARG_WIDGETS)
-    set(labels widgets)
+    list(APPEND labels widgets)
     set(platform ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   # The ThreadSanitizer run builds only the tests labelled tsan.

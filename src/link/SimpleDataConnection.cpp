@@ -44,9 +44,16 @@ void TSimpleDataConnection::reportSent(TNduBufferPtr ndu)
         return;
     }
     // A worker sends: the report follows on the link's thread, in order.
-    auto holder = std::make_shared<TNduBufferPtr>(std::move(ndu));
-    QMetaObject::invokeMethod(
-        this, [this, holder] { fireNdu(std::move(*holder), Direction::Sent); }, Qt::QueuedConnection);
+    // By name, so the call is built inside Qt: a functor's would be allocated
+    // here and freed on the other thread, a hand-over ThreadSanitizer cannot see.
+    if (m_sentReports.Put(std::move(ndu)))
+        QMetaObject::invokeMethod(this, "reportHandedOver", Qt::QueuedConnection);
+}
+
+void TSimpleDataConnection::reportHandedOver()
+{
+    for (TNduBufferPtr &ndu : m_sentReports.Take())
+        fireNdu(std::move(ndu), Direction::Sent);
 }
 
 void TSimpleDataConnection::InputBytes(TByteView bytes)

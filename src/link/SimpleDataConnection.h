@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ByteView.h"
+#include "foundation/HandOverQueue.h"
 #include "link/DataLink.h"
 
 #include <QTimer>
@@ -35,7 +36,10 @@ public:
 private:
     void cutNext();
     void reportSent(TNduBufferPtr ndu);
+    Q_INVOKABLE void reportHandedOver();
 
     std::vector<std::uint8_t> m_reassembly;
     QTimer m_cutTimer;
+    // Sent reports of NDUs other threads sent.
+    THandOverQueue<TNduBufferPtr> m_sentReports;
 };

@@ -137,13 +137,25 @@ int TLanConnImpl::Write(TByteView bytes)
     const int count = int(bytes.size());
     if (!m_connected || m_writeFailed)
         return -1;
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
+        // Bytes handed over earlier go first.
+        writeHandedOver();
         return writeNow(reinterpret_cast<const char *>(bytes.data()), count) == count ? count : -1;
+    }
     // The socket belongs to the owning thread: hand the bytes over in order.
-    QByteArray copy(reinterpret_cast<const char *>(bytes.data()), count);
-    QMetaObject::invokeMethod(
-        this, [this, copy] { writeNow(copy.constData(), copy.size()); }, Qt::QueuedConnection);
+    // By name, so the call is built inside Qt: a functor's would be allocated
+    // here and freed on the other thread, a hand-over ThreadSanitizer cannot see.
+    if (m_handedOver.Put(QByteArray(reinterpret_cast<const char *>(bytes.data()), count)))
+        QMetaObject::invokeMethod(this, "writeHandedOver", Qt::QueuedConnection);
     return count;
+}
+
+void TLanConnImpl::writeHandedOver()
+{
+    for (const QByteArray &bytes : m_handedOver.Take()) {
+        if (writeNow(bytes.constData(), bytes.size()) != bytes.size())
+            return;
+    }
 }
 
 qint64 TLanConnImpl::writeNow(const char *bytes, qint64 count)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ByteView.h"
+#include "foundation/HandOverQueue.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -83,6 +84,7 @@ private:
     void socketDisconnected();
     void connectEnded(bool connected);
     qint64 writeNow(const char *bytes, qint64 count);
+    Q_INVOKABLE void writeHandedOver();
     void writeFailed();
 
     std::unique_ptr<QTcpSocket> m_socket;
@@ -91,6 +93,8 @@ private:
     QByteArray m_received;
     std::atomic<bool> m_connected {false};
     std::atomic<bool> m_writeFailed {false};
+    // Bytes other threads wrote, for the socket's thread.
+    THandOverQueue<QByteArray> m_handedOver;
     int m_connectTimeoutMs = ConnectTimeoutMs;
     // The asynchronous connect in progress and its time-out.
     bool m_connecting = false;

@@ -155,15 +155,10 @@ int TTpaProComImpl::Write(TByteView bytes)
     if (QThread::currentThread() != thread()) {
         // The device belongs to its own thread; other threads hand it over
         // and learn of a failure through OnWriteFailed and later results.
-        bool post = false;
-        {
-            std::lock_guard lock(m_handOverLock);
-            m_handedOver.append(chunk);
-            post = !m_handOverPosted;
-            m_handOverPosted = true;
-        }
-        if (post)
-            QMetaObject::invokeMethod(this, &TTpaProComImpl::writeHandedOver, Qt::QueuedConnection);
+        // By name, so the call is built inside Qt: a functor's would be allocated
+        // here and freed on the other thread, a hand-over ThreadSanitizer cannot see.
+        if (m_handedOver.Put(chunk))
+            QMetaObject::invokeMethod(this, "writeHandedOver", Qt::QueuedConnection);
         return count;
     }
     // Bytes handed over earlier go first.
@@ -182,11 +177,8 @@ qint64 TTpaProComImpl::writeDevice(const QByteArray &bytes)
 void TTpaProComImpl::writeHandedOver()
 {
     QByteArray bytes;
-    {
-        std::lock_guard lock(m_handOverLock);
-        bytes.swap(m_handedOver);
-        m_handOverPosted = false;
-    }
+    for (const QByteArray &chunk : m_handedOver.Take())
+        bytes += chunk;
     // Closed by its owner since: the owner dropped what was still on its way.
     if (bytes.isEmpty() || !m_open)
         return;

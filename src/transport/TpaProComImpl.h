@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ByteView.h"
+#include "foundation/HandOverQueue.h"
 #include "transport/VirtualCom.h"
 
 #include <QSerialPort>
@@ -69,7 +70,7 @@ private:
     void pollLines();
     void onReadyRead();
     void onBytesWritten();
-    void writeHandedOver();
+    Q_INVOKABLE void writeHandedOver();
     void onError(QSerialPort::SerialPortError error);
     void deviceLost();
     void writeFailed();
@@ -88,8 +89,6 @@ private:
     // Any thread: a write failed since the port was opened.
     std::atomic<bool> m_writeFailed {false};
     // Bytes other threads wrote, in order, until the owner's thread takes them.
-    std::mutex m_handOverLock;
-    QByteArray m_handedOver;
-    bool m_handOverPosted = false;
+    THandOverQueue<QByteArray> m_handedOver;
     QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
 };

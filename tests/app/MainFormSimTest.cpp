@@ -28,6 +28,8 @@ TEST_F(MainFormSimTest, OverTelnet)
     // Both monitors saw the traffic, and neither shows the password.
     ASSERT_NE(m_form->NduMonitor(), nullptr);
     ASSERT_NE(m_form->SerialMonitor(), nullptr);
+    // Rows reach the monitors in batches.
+    EXPECT_TRUE(waitFor([this] { return m_form->NduMonitor()->model()->rowCount() > 0; }, LoginTimeoutMs));
     const QString ndus = ModelText(*m_form->NduMonitor()->model());
     const QString lines = ModelText(*m_form->SerialMonitor()->model());
     EXPECT_TRUE(lines.contains("telnetconnected")) << qPrintable(lines.left(400));
