@@ -21,7 +21,7 @@
 namespace {
 
 constexpr double LineBytesPerSecond = 11520.0;
-constexpr int TargetPercent = 85;
+constexpr int TargetPercent = 90;
 constexpr const char *Password = "bench-pw";
 // Bounds a run that went wrong; a healthy one ends long before.
 constexpr int SecondsPerPartBound = 7;

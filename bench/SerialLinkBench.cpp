@@ -1,6 +1,8 @@
 // Payload throughput of the serial link: a long stream of NDUs through the
 // default mode layer and halvo-sim over a pseudo-terminal paced to 115200
-// baud 8N1, as a share of the line's 11520 bytes/s.
+// baud 8N1, as a share of the line's 11520 bytes/s and of the protocol's own
+// ceiling (the payload's share of the bytes the exchanges put on the line,
+// counted in the same run).
 #include "SerialLinkRig.h"
 #include "SimProcess.h"
 
@@ -18,7 +20,10 @@
 namespace {
 
 constexpr double LineBytesPerSecond = 11520.0;
-constexpr int TargetPercent = 85;
+// At least 95 % of the line for 1000-byte NDUs both ways; at least 90 % of
+// the protocol's ceiling for 100-byte NDUs.
+constexpr double LineTargetPercent = 95;
+constexpr double CeilingTargetPercent = 90;
 constexpr int WakeIntervalMs = 20;
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
@@ -46,8 +51,14 @@ QByteArray randomNdu(std::mt19937 &random, int length)
 struct Result
 {
     bool ok = false;
-    double percent = 0;
     double seconds = 0;
+    quint64 payload = 0;
+    quint64 lineBytes = 0;
+
+    double percent() const { return 100.0 * double(payload) / seconds / LineBytesPerSecond; }
+    // The payload's share of the bytes on the line: the best the protocol allows.
+    double ceiling() const { return lineBytes ? 100.0 * double(payload) / double(lineBytes) : 0; }
+    double ofCeiling() const { return ceiling() > 0 ? 100.0 * percent() / ceiling() : 0; }
 };
 
 // PC to server: enqueue the stream once the link is up, time until the last
@@ -69,6 +80,7 @@ Result pcToServer(int count, int length)
     std::mt19937 random(1);
     QElapsedTimer timer;
     timer.start();
+    rig.resetLineBytes();
     for (int i = 0; i < count; ++i) {
         auto ndu = std::make_unique<TNduBuffer>();
         const QByteArray bytes = randomNdu(random, length);
@@ -78,9 +90,10 @@ Result pcToServer(int count, int length)
     }
     const bool done = waitFor([&] { return int(rig.sent().size()) == count; }, count * 1000);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    const quint64 lineBytes = rig.lineBytes();
     rig.stop();
     sim.stop();
-    return {done, 100.0 * count * length / seconds / LineBytesPerSecond, seconds};
+    return {done, seconds, quint64(count) * quint64(length), lineBytes};
 }
 
 // Server to PC: the simulator holds the whole stream from the start; time
@@ -109,18 +122,21 @@ Result serverToPc(int count, int length)
     rig.onReceived = [&](const QByteArray &ndu) {
         if (ndu.size() != length)
             return;
-        if (!timer.isValid())
+        if (!timer.isValid()) {
             timer.start();
+            rig.resetLineBytes();
+        }
         ++streamed;
     };
     if (!rig.open())
         return {};
     const bool done = waitFor([&] { return streamed == count; }, count * 1000);
     const double seconds = timer.isValid() ? timer.nsecsElapsed() / 1e9 : 0;
+    const quint64 lineBytes = rig.lineBytes();
     rig.stop();
     sim.stop();
     // The first NDU's own time is not in the measurement.
-    return {done && seconds > 0, 100.0 * (count - 1) * length / seconds / LineBytesPerSecond, seconds};
+    return {done && seconds > 0, seconds, quint64(count - 1) * quint64(length), lineBytes};
 }
 
 void print(const char *what, int count, int length, const Result &result)
@@ -129,8 +145,9 @@ void print(const char *what, int count, int length, const Result &result)
         std::printf("%-16s %4d x %4d bytes: FAILED\n", what, count, length);
         return;
     }
-    std::printf("%-16s %4d x %4d bytes: %6.2f s, %5.1f %% of 11520 bytes/s\n", what, count, length,
-                result.seconds, result.percent);
+    std::printf("%-16s %4d x %4d bytes: %6.2f s, %5.1f %% of 11520 bytes/s; protocol ceiling %5.1f %%, "
+                "%5.1f %% of it\n",
+                what, count, length, result.seconds, result.percent(), result.ceiling(), result.ofCeiling());
 }
 
 } // namespace
@@ -142,9 +159,15 @@ int main(int argc, char *argv[])
 
     const Result pc = pcToServer(count, 1000);
     print("PC -> server", count, 1000, pc);
-    print("server -> PC", count, 1000, serverToPc(count, 1000));
-    print("PC -> server", count * 4, 100, pcToServer(count * 4, 100));
-    std::printf("target: at least %d %% PC -> server with 1000-byte NDUs: %s\n", TargetPercent,
-                pc.ok && pc.percent >= TargetPercent ? "met" : "NOT met");
-    return pc.ok ? 0 : 1;
+    const Result server = serverToPc(count, 1000);
+    print("server -> PC", count, 1000, server);
+    const Result small = pcToServer(count * 4, 100);
+    print("PC -> server", count * 4, 100, small);
+    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    std::printf("target: at least %.0f %% of the line both ways with 1000-byte NDUs: %s\n", LineTargetPercent,
+                verdict(pc.ok && server.ok && pc.percent() >= LineTargetPercent
+                        && server.percent() >= LineTargetPercent));
+    std::printf("target: at least %.0f %% of the protocol ceiling with 100-byte NDUs: %s\n",
+                CeilingTargetPercent, verdict(small.ok && small.ofCeiling() >= CeilingTargetPercent));
+    return pc.ok && server.ok && small.ok ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,7 +21,12 @@ namespace {
 
 constexpr qint64 NsPerSecond = 1'000'000'000;
 constexpr qint64 ByteTimeNs = NsPerSecond / SerialSide::LineBytesPerSecond;
-constexpr int ServiceIntervalMs = 1;
+// A paced answer reaches the tool in pieces of at most this many bytes, each
+// once the line has carried its last byte, as from a UART's buffer.
+constexpr qsizetype PieceBytes = 32;
+constexpr qint64 InputBatchNs = 1'000'000;
+// Retry of a write the tool did not take.
+constexpr qint64 BlockedRetryNs = 1'000'000;
 
 } // namespace
 
@@ -30,9 +37,13 @@ SerialSide::SerialSide(SimServer &server, const Options &options, QObject *paren
       m_protocol([this](const QByteArray &bytes) { onAnswer(bytes); },
                  [this](const QByteArray &ndu) { m_server.receiveNdu(ndu); }, options.faults)
 {
-    m_serviceTimer.setTimerType(Qt::PreciseTimer);
-    m_serviceTimer.setSingleShot(true);
-    connect(&m_serviceTimer, &QTimer::timeout, this, &SerialSide::service);
+    m_wakeFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+    connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        std::uint64_t expirations = 0;
+        if (::read(m_wakeFd, &expirations, sizeof expirations) > 0)
+            service();
+    });
     connect(&m_server, &SimServer::nduOut, this, [this](const QByteArray &ndu) { m_protocol.queueNdu(ndu); });
     connect(&m_server, &SimServer::restarting, this, [this] {
         if (m_fd < 0 || !m_clientPresent)
@@ -56,6 +67,8 @@ void SerialSide::resetProtocol()
 SerialSide::~SerialSide()
 {
     m_readNotifier.reset();
+    m_wakeNotifier.reset();
+    ::close(m_wakeFd);
     if (m_ownsFd && m_fd >= 0)
         ::close(m_fd);
 }
@@ -187,8 +200,11 @@ void SerialSide::service()
                 break;
         }
         const ssize_t written = ::write(m_fd, head.bytes.constData(), size_t(count));
-        if (written <= 0)
-            break; // the tool is not reading; try again shortly
+        if (written <= 0) {
+            // The tool is not reading; try again shortly.
+            scheduleService(true);
+            return;
+        }
         if (m_options.pace)
             m_outLineFreeNs = lineStart + written * ByteTimeNs;
         head.bytes.remove(0, written);
@@ -199,9 +215,28 @@ void SerialSide::service()
     scheduleService();
 }
 
-void SerialSide::scheduleService()
+void SerialSide::scheduleService(bool writeBlocked)
 {
-    if ((m_inbox.empty() && m_outbox.empty()) || m_serviceTimer.isActive())
-        return;
-    m_serviceTimer.start(ServiceIntervalMs);
+    qint64 due = std::numeric_limits<qint64>::max();
+    // Received bytes are taken once the last of them arrived, at least every
+    // millisecond while a long frame comes in.
+    if (!m_inbox.empty())
+        due = std::min(m_inbox.back().first, m_inbox.front().first + InputBatchNs);
+    if (!m_outbox.empty()) {
+        const Pending &head = m_outbox.front();
+        qint64 at = head.dueNs;
+        if (m_options.pace)
+            at = std::max(head.dueNs, m_outLineFreeNs) + std::min(head.bytes.size(), PieceBytes) * ByteTimeNs;
+        if (writeBlocked)
+            at = std::max(at, nowNs() + BlockedRetryNs);
+        due = std::min(due, at);
+    }
+    // An absolute time; all zeros disarms, a time already past fires at once.
+    itimerspec wake {};
+    if (due != std::numeric_limits<qint64>::max()) {
+        due = std::max<qint64>(due, 1);
+        wake.it_value.tv_sec = time_t(due / NsPerSecond);
+        wake.it_value.tv_nsec = long(due % NsPerSecond);
+    }
+    ::timerfd_settime(m_wakeFd, TFD_TIMER_ABSTIME, &wake, nullptr);
 }

@@ -57,7 +57,10 @@ private:
     void onAnswer(const QByteArray &bytes);
     void resetProtocol();
     void service();
-    void scheduleService();
+    // Wakes the side when the next received byte is due or the next piece
+    // of an answer has had its time on the line; later when the tool does
+    // not read.
+    void scheduleService(bool writeBlocked = false);
     static qint64 nowNs();
 
     SimServer &m_server;
@@ -72,7 +75,10 @@ private:
     bool m_tracksClient = false;
     bool m_clientPresent = false;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
-    QTimer m_serviceTimer;
+    // A timerfd rather than a QTimer: the line's times are microseconds, and
+    // millisecond timer ticks added about a millisecond to every turnaround.
+    int m_wakeFd = -1;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 
     // Received bytes waiting for their time on the paced line.
     std::deque<std::pair<qint64, std::uint8_t>> m_inbox;

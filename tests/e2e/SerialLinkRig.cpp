@@ -4,8 +4,14 @@ SerialLinkRig::SerialLinkRig(const QString &devicePath, const TCcfpDefaultModeLa
     : m_layer(timing)
 {
     m_port.SetDevicePath(devicePath);
-    m_port.OnReceive = [this](TVirtualCom *, QByteArray bytes) { m_layer.AppendReceived(AsByteView(bytes)); };
-    m_layer.OnTransmit = [this](TCcfpDefaultModeLayer *, TByteView bytes) { m_port.Write(bytes); };
+    m_port.OnReceive = [this](TVirtualCom *, QByteArray bytes) {
+        m_lineBytes += quint64(bytes.size());
+        m_layer.AppendReceived(AsByteView(bytes));
+    };
+    m_layer.OnTransmit = [this](TCcfpDefaultModeLayer *, TByteView bytes) {
+        m_lineBytes += bytes.size();
+        m_port.Write(bytes);
+    };
     m_layer.OnNdu
         = [this](TCcfpDefaultModeLayer *, TNduBufferPtr ndu, TCcfpDefaultModeLayer::Direction direction) {
               QByteArray bytes(reinterpret_cast<const char *>(ndu->Data.data()), ndu->Length);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
 
     int receivedCount() const { return m_received; }
     const std::vector<QByteArray> &sent() const { return m_sent; }
+    // Bytes on the line both ways since the last reset: what the protocol
+    // put there for the NDUs, its own bytes included.
+    quint64 lineBytes() const { return m_lineBytes; }
+    void resetLineBytes() { m_lineBytes = 0; }
     // Called on this thread after each received NDU.
     std::function<void(const QByteArray &ndu)> onReceived;
 
@@ -31,5 +36,7 @@ private:
     TTpaProComImpl m_port;
     TCcfpDefaultModeLayer m_layer;
     int m_received = 0;
+    // Written by the link thread, read on this one.
+    std::atomic<quint64> m_lineBytes {0};
     std::vector<QByteArray> m_sent;
 };
