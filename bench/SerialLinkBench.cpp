@@ -25,6 +25,8 @@ constexpr double LineBytesPerSecond = 11520.0;
 constexpr double LineTargetPercent = 95;
 constexpr double CeilingTargetPercent = 90;
 constexpr int WakeIntervalMs = 20;
+// The first two bytes of the PC's NDUs: a family the simulator has no handler for.
+constexpr std::uint8_t UnknownFamily = 0xff;
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -62,12 +64,13 @@ struct Result
 };
 
 // PC to server: enqueue the stream once the link is up, time until the last
-// NDU is reported sent. The simulator refuses each NDU with a short one of
-// its own, as the server answers a request, so that traffic is included.
+// NDU is reported sent. The NDUs are of a family no handler knows and the
+// simulator takes them without an answer, so the stream is the PC's alone,
+// as a firmware part is between its acknowledgements.
 Result pcToServer(int count, int length)
 {
     SimProcess sim;
-    const QString device = sim.startSerial({"--pace"});
+    const QString device = sim.startSerial({"--pace", "--absorb"});
     if (device.isEmpty()) {
         std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(sim.errors()));
         return {};
@@ -83,7 +86,8 @@ Result pcToServer(int count, int length)
     rig.resetLineBytes();
     for (int i = 0; i < count; ++i) {
         auto ndu = std::make_unique<TNduBuffer>();
-        const QByteArray bytes = randomNdu(random, length);
+        QByteArray bytes = randomNdu(random, length);
+        bytes[0] = bytes[1] = char(UnknownFamily);
         std::copy(bytes.begin(), bytes.end(), ndu->Data.begin());
         ndu->Length = std::uint16_t(length);
         rig.layer().Enqueue(std::move(ndu));

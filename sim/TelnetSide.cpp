@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include <sys/socket.h>
+
 TelnetSide::TelnetSide(SimServer &server, QObject *parent) : QObject(parent), m_server(server)
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &TelnetSide::acceptClient);
@@ -93,6 +95,16 @@ void TelnetSide::clientGone()
     if (std::exchange(m_serving, false))
         m_server.clientDisconnected();
     std::fprintf(stderr, "halvo-sim: Telnet client disconnected\n");
+}
+
+void TelnetSide::resetClient()
+{
+    if (!m_client)
+        return;
+    // Lingering for no time makes the close send RST.
+    const linger immediately {1, 0};
+    setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately);
+    m_client->abort();
 }
 
 void TelnetSide::sendNdu(const QByteArray &ndu, bool burstContinues)

@@ -30,6 +30,9 @@ public:
     bool listen(quint16 port);
     quint16 serverPort() const { return m_listener.serverPort(); }
     QString errorString() const { return m_listener.errorString(); }
+    // Ends the client's connection with a reset (RST), as a server that
+    // reboots under it does, instead of an orderly close.
+    void resetClient();
 
 private:
     void acceptClient();

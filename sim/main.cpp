@@ -85,7 +85,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption tcp(
         "tcp", "Serve the Telnet link on 127.0.0.1:PORT (default 10000; 0 takes a free port).", "PORT");
     const QCommandLineOption echo("echo", "Answer every NDU that no handler knows with the same NDU.");
-    parser.addOptions({tcp, echo});
+    const QCommandLineOption absorb("absorb", "Take every NDU that no handler knows without an answer.");
+    parser.addOptions({tcp, echo, absorb});
     const QCommandLineOption modem("modem",
                                    "With --serial: a Hayes modem in front of the serial side; it connects "
                                    "to it after a dial command.");
@@ -99,7 +100,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption muteAfter("mute-after", "Stop answering after N received NDUs.", "N");
     const QCommandLineOption exitAfter("exit-after", "Drop the connection by exiting after N received NDUs.",
                                        "N");
-    parser.addOptions({muteAfter, exitAfter});
+    const QCommandLineOption resetAfter(
+        "reset-after", "Reset the Telnet connection (RST) and exit after N received NDUs.", "N");
+    parser.addOptions({muteAfter, exitAfter, resetAfter});
     const QCommandLineOption staleConfirms(
         "stale-confirms",
         QStringLiteral("Start every login with confirms left over from an earlier session: a password "
@@ -328,6 +331,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(echo))
         server.setFallbackHandler([](SimServer &self, const QByteArray &ndu) { self.send(ndu); });
+    else if (parser.isSet(absorb))
+        server.setFallbackHandler([](SimServer &, const QByteArray &) {});
 
     std::unique_ptr<TelnetSide> telnetSide;
     if (parser.isSet(tcp)) {
@@ -355,12 +360,18 @@ int main(int argc, char *argv[])
     // one that goes away in the middle of a session.
     const quint64 muteLimit = parser.isSet(muteAfter) ? parser.value(muteAfter).toULongLong() : 0;
     const quint64 exitLimit = parser.isSet(exitAfter) ? parser.value(exitAfter).toULongLong() : 0;
+    const quint64 resetLimit = parser.isSet(resetAfter) ? parser.value(resetAfter).toULongLong() : 0;
     server.setMuted(parser.isSet(muteAfter) && muteLimit == 0);
     QObject::connect(&server, &SimServer::nduReceived, &server, [&] {
         if (parser.isSet(muteAfter) && server.receivedCount() >= muteLimit)
             server.setMuted(true);
         if (parser.isSet(exitAfter) && server.receivedCount() >= exitLimit)
             QCoreApplication::exit(0);
+        if (parser.isSet(resetAfter) && server.receivedCount() >= resetLimit) {
+            if (telnetSide)
+                telnetSide->resetClient();
+            QCoreApplication::exit(0);
+        }
     });
 
     for (const QByteArray &ndu : scripted)

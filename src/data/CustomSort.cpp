@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <utility>
 
+namespace {
+constexpr std::size_t ScanBlock = 32;
+} // namespace
+
 void TCustomSort::Reserve(std::size_t rows)
 {
     m_rows.reserve(rows);
@@ -49,11 +53,24 @@ void TCustomSort::SortByColumn(std::size_t column)
     if (comparable) {
         for (std::size_t i = 0; i < count; ++i) {
             std::uint32_t smallest = ranks[i];
-            for (std::size_t j = count; j-- > i + 1;)
-                if (smallest > ranks[j]) {
-                    std::swap(m_order[i], m_order[j]);
-                    std::swap(smallest, ranks[j]);
+            std::size_t j = count;
+            while (j > i + 1) {
+                // A block of later rows with nothing smaller changes nothing:
+                // skipped after one (vectorised) look, which makes most of the
+                // n squared steps cheap.
+                const std::size_t step = std::min(j - (i + 1), ScanBlock);
+                std::uint32_t lowest = smallest;
+                for (std::size_t k = j - step; k < j; ++k)
+                    lowest = std::min(lowest, ranks[k]);
+                if (lowest < smallest) {
+                    for (std::size_t k = j; k-- > j - step;)
+                        if (smallest > ranks[k]) {
+                            std::swap(m_order[i], m_order[k]);
+                            std::swap(smallest, ranks[k]);
+                        }
                 }
+                j -= step;
+            }
             ranks[i] = smallest;
         }
         return;

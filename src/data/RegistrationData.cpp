@@ -76,12 +76,13 @@ TSortCell CellOf(int ppid, const TRegistrationEntry &entry, int key)
     return {};
 }
 
-// The row of the sorter's 16 cells; only the PPID and the sorted cell are
-// filled, since nothing reads the others and building every text of 4,095
-// rows would cost more than the sort.
+// The row of the sorter's cells up to the sorted one; only the PPID (the
+// first) and the sorted cell are filled, since nothing reads the others, and
+// building or even allocating 16 cells for 4,095 rows would cost more than
+// the sort.
 TSortData RowOf(int ppid, const TRegistrationEntry &entry, int key)
 {
-    TSortData row(TRegistrationData::SortKeyCount);
+    TSortData row(std::size_t(key) + 1);
     row[TRegistrationData::KeyPpid] = CellOf(ppid, entry, TRegistrationData::KeyPpid);
     row[std::size_t(key)] = CellOf(ppid, entry, key);
     return row;

@@ -17,13 +17,12 @@ constexpr int TimeoutCode = 5;
 constexpr int LostCode = 7;
 constexpr const char *OldBackup = "backup made last week";
 
-enum class Fault { Drop, Silence };
-
 struct FaultCase
 {
     const char *name;
     bool serial;
-    Fault fault;
+    // The simulator's option that makes the fault half-way.
+    const char *knob;
     int exitCode;
     const char *message;
 };
@@ -31,10 +30,11 @@ struct FaultCase
 // A silent server's message depends on the job ("no confirm in time",
 // "did not answer in time"); a lost line's does not.
 const FaultCase Faults[] = {
-    {"TCP connection closed", false, Fault::Drop, LostCode, "halvo-cli: Connection lost."},
-    {"pseudo-terminal closed", true, Fault::Drop, LostCode, "halvo-cli: Connection lost."},
-    {"silent over TCP", false, Fault::Silence, TimeoutCode, " in time"},
-    {"silent serial line", true, Fault::Silence, TimeoutCode, " in time"},
+    {"TCP connection closed", false, "--exit-after", LostCode, "halvo-cli: Connection lost."},
+    {"TCP connection reset", false, "--reset-after", LostCode, "halvo-cli: Connection lost."},
+    {"pseudo-terminal closed", true, "--exit-after", LostCode, "halvo-cli: Connection lost."},
+    {"silent over TCP", false, "--mute-after", TimeoutCode, " in time"},
+    {"silent serial line", true, "--mute-after", TimeoutCode, " in time"},
 };
 
 class ServerVanishesCliTest : public EventLoopTest
@@ -121,8 +121,7 @@ protected:
                 SCOPED_TRACE(fault.name);
                 writeOldBackup();
                 SimProcess sim;
-                const QString knob = fault.fault == Fault::Drop ? "--exit-after" : "--mute-after";
-                const QStringList server = startSim(sim, serial, {knob, QString::number(half)});
+                const QStringList server = startSim(sim, serial, {fault.knob, QString::number(half)});
                 ASSERT_FALSE(server.isEmpty());
                 const CliRun run = RunCli(server + jobArguments(job), GuardMs);
                 EXPECT_EQ(run.exitCode, fault.exitCode) << qPrintable(run.err);
