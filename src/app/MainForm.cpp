@@ -647,6 +647,7 @@ void TMainForm::InitCcfpStartSettings()
     if (m_switches.Debug)
         ShowStatusMessage(Tr("Debug info: Application \"InitCcfpStartSettings\" not all implemented"),
                           ToBoth);
+    tsStatistics->ClearReadingTimes();
     StartCommunicationTest();
     // The "Load Flash" dialog's button follows the login.
     UpdateFlashLoad();

@@ -300,12 +300,15 @@ void TCliRunner::onEvent(const std::shared_ptr<const TDecodedEvent> &event, cons
     if (illegal && refused(*illegal)) {
         finish(
             ExitCode::RequestRefused,
-            RefusalText("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)",
-                        *illegal));
+            RefusalText(
+                TrNoop("Error: Illegal Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
+                *illegal));
     } else if (const auto *u = event->As<TCfmOnUnKnownRequest>(); u && refused(*u)) {
-        finish(ExitCode::RequestRefused,
-               RefusalText(
-                   "Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)", *u));
+        finish(
+            ExitCode::RequestRefused,
+            RefusalText(
+                TrNoop("Error: Unknown Request (Event: 0x%.2X, Subevent: 0x%.2X, Capability State: 0x%.2X)"),
+                *u));
     } else if (answersCommand(*event)) {
         if (request)
             requestAnswered(*event, ndu);

@@ -74,7 +74,7 @@ private:
     void startRfpRead();
     void startStatisticRead();
     // groupOf names the group header over a column, for unique JSON keys.
-    void printTable(const QAbstractItemModel &model, QString (*groupOf)(int) = nullptr);
+    void printTable(const QAbstractItemModel &model, const char *(*groupOf)(int) = nullptr);
     // rfps --write, analogue --write: the file read before connecting;
     // false after finishing the run.
     bool prepareTableWrite();

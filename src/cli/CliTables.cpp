@@ -30,20 +30,30 @@
 
 namespace {
 
-// One object per row: the column headers as keys, the raw values. A header
-// under a group header ("Completed" under "Handover (from)") is keyed
-// "Group: Header", so no two columns share a key.
-QJsonArray JsonRows(const QAbstractItemModel &model, QString (*groupOf)(int))
+// The keys of a JSON table: the column headers untranslated, so they stay
+// the same in every language. A header under a group header ("Completed"
+// under "Handover (from)") is keyed "Group: Header", so no two columns share
+// a key.
+QStringList JsonKeys(const QAbstractItemModel &model, const char *(*groupOf)(int))
 {
+    QStringList keys;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString group = groupOf ? QString::fromLatin1(groupOf(column)) : QString();
+        const QString header = model.headerData(column, Qt::Horizontal, Qt::UserRole).toString();
+        keys << (group.isEmpty() ? header : group + QStringLiteral(": ") + header);
+    }
+    return keys;
+}
+
+// One object per row, keyed by JsonKeys, with the raw values.
+QJsonArray JsonRows(const QAbstractItemModel &model, const char *(*groupOf)(int))
+{
+    const QStringList keys = JsonKeys(model, groupOf);
     QJsonArray rows;
     for (int row = 0; row < model.rowCount(); ++row) {
         QJsonObject object;
-        for (int column = 0; column < model.columnCount(); ++column) {
-            const QString group = groupOf ? groupOf(column) : QString();
-            const QString header = model.headerData(column, Qt::Horizontal).toString();
-            object.insert(group.isEmpty() ? header : group + QStringLiteral(": ") + header,
-                          QJsonValue::fromVariant(model.index(row, column).data(Qt::UserRole)));
-        }
+        for (int column = 0; column < model.columnCount(); ++column)
+            object.insert(keys[column], QJsonValue::fromVariant(model.index(row, column).data(Qt::UserRole)));
         rows.append(object);
     }
     return rows;
@@ -130,12 +140,12 @@ void TCliRunner::printSystemStatistic(const TSystemStatisticCfm &statistic)
     finish(ExitCode::Success);
 }
 
-void TCliRunner::printTable(const QAbstractItemModel &model, QString (*groupOf)(int))
+void TCliRunner::printTable(const QAbstractItemModel &model, const char *(*groupOf)(int))
 {
     if (!groupOf && qobject_cast<const TRfpStatisticModel *>(&model))
-        groupOf = &TRfpStatisticModel::GroupHeader;
+        groupOf = &TRfpStatisticModel::GroupName;
     else if (!groupOf && qobject_cast<const TPpStatisticModel *>(&model))
-        groupOf = &TPpStatisticModel::GroupHeader;
+        groupOf = &TPpStatisticModel::GroupName;
     m_progress.Finish();
     QByteArray output;
     if (m_options.Json)
@@ -259,9 +269,10 @@ bool IsEmptyCell(const QVariant &cell)
         || (cell.typeId() == QMetaType::QString && cell.toString().isEmpty());
 }
 
-// A region or time slot cell: a code (JSON), or the name the table shows;
-// a read error ("Error: ...") or nothing is unknown. False for anything else.
-bool RfpChoice(const QVariant &cell, int count, QString (*name)(std::uint8_t),
+// A region or time slot cell: a code (JSON), or the name the table shows,
+// translated or not; a read error ("Error: ...") or nothing is unknown. False
+// for anything else.
+bool RfpChoice(const QVariant &cell, int count, const char *(*name)(std::uint8_t),
                std::optional<std::uint8_t> *choice)
 {
     *choice = std::nullopt;
@@ -269,12 +280,14 @@ bool RfpChoice(const QVariant &cell, int count, QString (*name)(std::uint8_t),
         return true;
     if (cell.typeId() == QMetaType::QString) {
         const QString text = cell.toString();
-        for (int code = 0; code < count; ++code)
-            if (text == name(std::uint8_t(code))) {
+        for (int code = 0; code < count; ++code) {
+            const char *english = name(std::uint8_t(code));
+            if (text == Tr(english) || text == QLatin1String(english)) {
                 *choice = std::uint8_t(code);
                 return true;
             }
-        return text.startsWith(QLatin1String("Error"));
+        }
+        return text.startsWith(QLatin1String("Error")) || text.startsWith(Tr("Error"));
     }
     const std::optional<int> code = WholeNumber(cell);
     if (!code || *code < 0 || *code >= count)
@@ -289,18 +302,6 @@ QStringList Headers(const QAbstractItemModel &model)
     for (int column = 0; column < model.columnCount(); ++column)
         headers << model.headerData(column, Qt::Horizontal).toString();
     return headers;
-}
-
-// The keys JsonRows gives the columns.
-QStringList JsonKeys(const QAbstractItemModel &model, QString (*groupOf)(int))
-{
-    QStringList keys;
-    for (int column = 0; column < model.columnCount(); ++column) {
-        const QString group = groupOf ? groupOf(column) : QString();
-        const QString header = model.headerData(column, Qt::Horizontal).toString();
-        keys << (group.isEmpty() ? header : group + QStringLiteral(": ") + header);
-    }
-    return keys;
 }
 
 // The cards the listing prints: positions without a card have nothing to
@@ -328,7 +329,7 @@ bool TCliRunner::prepareTableWrite()
     TRfpInfoModel rfpModel;
     TAnalogueSettingsModel analogueModel;
     const QAbstractItemModel &model = rfps ? static_cast<QAbstractItemModel &>(rfpModel) : analogueModel;
-    TTableFile file(Headers(model), JsonKeys(model, rfps ? nullptr : &TAnalogueSettingsModel::GroupHeader));
+    TTableFile file(Headers(model), JsonKeys(model, rfps ? nullptr : &TAnalogueSettingsModel::GroupName));
     const auto refuse = [&](const QString &error) {
         finish(ExitCode::BadInput, Tr("%1: %2").arg(m_options.WriteFile, error));
         return false;
@@ -348,9 +349,9 @@ bool TCliRunner::prepareTableWrite()
                 return refuse(Tr("%1: not an RFP number.").arg(where(index, Tr("RFP"))));
             std::optional<std::uint8_t> band;
             std::optional<std::uint8_t> slot;
-            if (!RfpChoice(row[TRfpInfoModel::RegionColumn], 5, &TRfpInfoDetails::FreqBandText, &band))
+            if (!RfpChoice(row[TRfpInfoModel::RegionColumn], 5, &TRfpInfoDetails::FreqBandName, &band))
                 return refuse(Tr("%1: not a region.").arg(where(index, Tr("Region"))));
-            if (!RfpChoice(row[TRfpInfoModel::TimeSlotColumn], 3, &TRfpInfoDetails::TimeSlotText, &slot))
+            if (!RfpChoice(row[TRfpInfoModel::TimeSlotColumn], 3, &TRfpInfoDetails::TimeSlotName, &slot))
                 return refuse(Tr("%1: not a time slot.").arg(where(index, Tr("Time slot in air"))));
             // What the file does not know is never written.
             TRfpInfoDetails details;
@@ -382,7 +383,7 @@ bool TCliRunner::prepareTableWrite()
             std::optional<int> value;
             if (cell.typeId() == QMetaType::QString) {
                 // A code the grid shows as "Error" keeps what the server holds.
-                if (cell.toString() == Tr("Error"))
+                if (cell.toString() == Tr("Error") || cell.toString() == QLatin1String("Error"))
                     continue;
                 value = TAnalogueSettingsModel::ParseValueText(column, cell.toString());
             } else {
@@ -483,7 +484,7 @@ void TCliRunner::startAnalogueRead()
             model.SetSettings(outcome.Settings);
             TPresentCards cards;
             cards.setSourceModel(&model);
-            printTable(cards, &TAnalogueSettingsModel::GroupHeader);
+            printTable(cards, &TAnalogueSettingsModel::GroupName);
         });
     m_progress.Phase(Tr("Reading the analogue settings..."));
     m_session.Jobs()->Start(std::move(job));

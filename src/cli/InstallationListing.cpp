@@ -4,6 +4,7 @@
 #include "data/InstallationSummaryData.h"
 #include "data/VersionCodes.h"
 #include "events/SharedEventDataGateway.h"
+#include "foundation/Translation.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -39,7 +40,8 @@ constexpr FeatureName Features[] = {
 };
 
 constexpr const char *SupplyKeys[] = {"main", "mainBackup", "extra", "extraBackup"};
-constexpr const char *SupplyNames[] = {"main", "main backup", "extra", "extra backup"};
+constexpr const char *SupplyNames[]
+    = {TrNoop("main"), TrNoop("main backup"), TrNoop("extra"), TrNoop("extra backup")};
 
 // Empty when the version text is no PCS (a development build).
 std::optional<QString> RevisionCode(const QString &version)
@@ -56,35 +58,41 @@ QString Software(const TInstallationSummaryData &summary, int shelf, TSystemInfo
     return summary.SoftwareText(shelf, text);
 }
 
+QString OnOff(bool on)
+{
+    return on ? Tr("on") : Tr("off");
+}
+
 } // namespace
 
+// For people: the labels are translated, the feature keys are those of the
+// JSON form.
 QString TInstallationListing::Text(const TInstallationSummaryData &summary)
 {
     using Text = TSystemInformationReadCfm::Text;
     QStringList lines;
     const QString version = summary.SoftwarePcs();
     const auto revision = RevisionCode(version);
-    lines << QStringLiteral("System ARI: %1").arg(summary.SystemAri());
-    lines << QStringLiteral("Shelves: %1").arg(summary.ShelfCount);
-    lines << QStringLiteral("Users: %1").arg(summary.UserCount);
-    lines << QStringLiteral("Software: %1 (revision %2)")
-                 .arg(version, revision ? *revision : QStringLiteral("none: not a PCS"));
+    lines << Tr("System ARI: %1").arg(summary.SystemAri());
+    lines << Tr("Shelves: %1").arg(summary.ShelfCount);
+    lines << Tr("Users: %1").arg(summary.UserCount);
+    lines << Tr("Software: %1 (revision %2)").arg(version, revision ? *revision : Tr("none: not a PCS"));
     for (int shelf = 1; shelf <= summary.ShelfCount; ++shelf) {
-        lines << QStringLiteral("Shelf %1").arg(shelf);
+        lines << Tr("Shelf %1").arg(shelf);
         if (const TReadHwConfigCfm *hardware = summary.HardwareOf(shelf)) {
-            lines << QStringLiteral("  Model: %1, backplane %2, CPU %3")
+            lines << Tr("  Model: %1, backplane %2, CPU %3")
                          .arg(SharedEventDataGateway::SystemModelToStr(hardware->SystemModel),
                               hardware->BackplanePcs.toQString(), hardware->CpuPcs.toQString());
             for (int card = 1; card <= TInstallationSummaryData::CardsPerShelf; ++card) {
                 const auto &slot = hardware->Cards[std::size_t(card - 1)];
                 if (!slot.Type.empty())
-                    lines << QStringLiteral("  Card %1: %2 (HW PCS %3)")
+                    lines << Tr("  Card %1: %2 (HW PCS %3)")
                                  .arg(card)
                                  .arg(slot.Type.toQString(), slot.HardwarePcs.toQString());
             }
         }
         if (summary.SoftwareOf(shelf))
-            lines << QStringLiteral("  Software: %1 %2, build %3, ARI %4 (native %5)")
+            lines << Tr("  Software: %1 %2, build %3, ARI %4 (native %5)")
                          .arg(Software(summary, shelf, Text::PartNumber), Software(summary, shelf, Text::Pcs),
                               Software(summary, shelf, Text::ProgramDate),
                               Software(summary, shelf, Text::SystemAri),
@@ -92,21 +100,17 @@ QString TInstallationListing::Text(const TInstallationSummaryData &summary)
         if (const TReadInviromentInfoCfm *supply = summary.SupplyOf(shelf)) {
             QStringList supplies;
             for (std::size_t n = 0; n < supply->PowerOn.size(); ++n)
-                supplies << QStringLiteral("%1 %2").arg(QLatin1String(SupplyNames[n]),
-                                                        supply->PowerOn[n] ? QStringLiteral("on")
-                                                                           : QStringLiteral("off"));
-            lines << QStringLiteral("  Power: %1").arg(supplies.join(QStringLiteral(", ")));
-            lines << QStringLiteral("  Temperature: %1 °C / %2 °F")
+                supplies << QStringLiteral("%1 %2").arg(Tr(SupplyNames[n]), OnOff(supply->PowerOn[n]));
+            lines << Tr("  Power: %1").arg(supplies.join(QStringLiteral(", ")));
+            lines << Tr("  Temperature: %1 °C / %2 °F")
                          .arg(QString::number(TInstallationSummaryData::Celsius(supply->Temperature), 'f', 1))
                          .arg(TInstallationSummaryData::Fahrenheit(supply->Temperature));
         }
     }
     const TFeatureSwitches features = TFeatureSwitches::For(version.toStdString());
-    lines << QStringLiteral("Features:");
+    lines << Tr("Features:");
     for (const FeatureName &feature : Features)
-        lines << QStringLiteral("  %1: %2")
-                     .arg(QLatin1String(feature.Key),
-                          features.*feature.Switch ? QStringLiteral("on") : QStringLiteral("off"));
+        lines << QStringLiteral("  %1: %2").arg(QLatin1String(feature.Key), OnOff(features.*feature.Switch));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -20,38 +20,38 @@ struct ColumnInfo
 using M = TAnalogueSettingsModel;
 
 constexpr std::array<ColumnInfo, M::ColumnCount> Columns {{
-    {"", "Shelf", Format::Plain},
-    {"", "Slot/Card number", Format::Plain},
-    {"Ringer", "Max frequency", Format::Hz},
-    {"Ringer", "Min frequency", Format::Hz},
-    {"Ringer", "Number of periods", Format::Plain},
-    {"", "Clip type", Format::ClipType},
-    {"FSK clip", "Timeout", Format::Ms},
-    {"FSK clip", "Seizure", Format::Bits},
-    {"FSK clip", "Mark", Format::Bits},
-    {"DTMF Tx", "Tone on time", Format::Ms},
-    {"DTMF Tx", "Tone pause time", Format::Ms},
-    {"DTMF Tx", "Level offset", Format::Db},
-    {"", "Recall loop break time", Format::Ms},
-    {"", "Ring timeout", Format::Ms},
-    {"", "Dial tone detect timeout", Format::Ms},
-    {"", "Number of busy tone periods", Format::Plain},
-    {"Gain", "Tx", Format::Db},
-    {"Gain", "Rx", Format::Db},
-    {"", "Line Echo Canceller", Format::OnOff},
-    {"NLP (suppressor)", "State", Format::OnOff},
-    {"NLP (suppressor)", "Mode", Format::NlpMode},
-    {"CPT", "Busy low frequency", Format::Hz},
-    {"CPT", "Busy high frequency", Format::Hz},
-    {"CPT", "Busy tone on time", Format::Ms},
-    {"CPT", "Busy tone pause time", Format::Ms},
-    {"CPT", "Dial low frequency", Format::Hz},
-    {"CPT", "Dial high frequency", Format::Hz},
-    {"CPT", "Dial tone on time", Format::Ms},
-    {"CPT", "Dial tone pause time", Format::Ms},
-    {"CPT", "Detect tolerance", Format::Ms},
-    {"IWU Gain", "Tx", Format::Db},
-    {"IWU Gain", "Rx", Format::Db},
+    {"", TrNoop("Shelf"), Format::Plain},
+    {"", TrNoop("Slot/Card number"), Format::Plain},
+    {TrNoop("Ringer"), TrNoop("Max frequency"), Format::Hz},
+    {TrNoop("Ringer"), TrNoop("Min frequency"), Format::Hz},
+    {TrNoop("Ringer"), TrNoop("Number of periods"), Format::Plain},
+    {"", TrNoop("Clip type"), Format::ClipType},
+    {TrNoop("FSK clip"), TrNoop("Timeout"), Format::Ms},
+    {TrNoop("FSK clip"), TrNoop("Seizure"), Format::Bits},
+    {TrNoop("FSK clip"), TrNoop("Mark"), Format::Bits},
+    {TrNoop("DTMF Tx"), TrNoop("Tone on time"), Format::Ms},
+    {TrNoop("DTMF Tx"), TrNoop("Tone pause time"), Format::Ms},
+    {TrNoop("DTMF Tx"), TrNoop("Level offset"), Format::Db},
+    {"", TrNoop("Recall loop break time"), Format::Ms},
+    {"", TrNoop("Ring timeout"), Format::Ms},
+    {"", TrNoop("Dial tone detect timeout"), Format::Ms},
+    {"", TrNoop("Number of busy tone periods"), Format::Plain},
+    {TrNoop("Gain"), TrNoop("Tx"), Format::Db},
+    {TrNoop("Gain"), TrNoop("Rx"), Format::Db},
+    {"", TrNoop("Line Echo Canceller"), Format::OnOff},
+    {TrNoop("NLP (suppressor)"), TrNoop("State"), Format::OnOff},
+    {TrNoop("NLP (suppressor)"), TrNoop("Mode"), Format::NlpMode},
+    {TrNoop("CPT"), TrNoop("Busy low frequency"), Format::Hz},
+    {TrNoop("CPT"), TrNoop("Busy high frequency"), Format::Hz},
+    {TrNoop("CPT"), TrNoop("Busy tone on time"), Format::Ms},
+    {TrNoop("CPT"), TrNoop("Busy tone pause time"), Format::Ms},
+    {TrNoop("CPT"), TrNoop("Dial low frequency"), Format::Hz},
+    {TrNoop("CPT"), TrNoop("Dial high frequency"), Format::Hz},
+    {TrNoop("CPT"), TrNoop("Dial tone on time"), Format::Ms},
+    {TrNoop("CPT"), TrNoop("Dial tone pause time"), Format::Ms},
+    {TrNoop("CPT"), TrNoop("Detect tolerance"), Format::Ms},
+    {TrNoop("IWU Gain"), TrNoop("Tx"), Format::Db},
+    {TrNoop("IWU Gain"), TrNoop("Rx"), Format::Db},
 }};
 
 // Grid columns in record order; the frequency band is not shown.
@@ -86,26 +86,26 @@ constexpr std::array<TAbField, M::IwuGainTxColumn - M::FirstSettingColumn> Field
     TAbField::CptDetectTolerance,
 };
 
-constexpr std::array<const char *, 2> ClipTypes {"Bell core", "DTMF"};
-constexpr std::array<const char *, 2> OnOff {"Off", "On"};
+constexpr std::array<const char *, 2> ClipTypes {TrNoop("Bell core"), TrNoop("DTMF")};
+constexpr std::array<const char *, 2> OnOff {TrNoop("Off"), TrNoop("On")};
 constexpr std::array<const char *, 4> NlpModes {
-    "NLP limits the signal, when it is active",
-    "Reserved by chip manufacture",
-    "NLP sends sign noise when it is active",
-    "NLP sends white noise when it is active",
+    TrNoop("NLP limits the signal, when it is active"),
+    TrNoop("Reserved by chip manufacture"),
+    TrNoop("NLP sends sign noise when it is active"),
+    TrNoop("NLP sends white noise when it is active"),
 };
 
 const char *UnitFormat(Format kind)
 {
     switch (kind) {
     case Format::Hz:
-        return "%d Hz";
+        return TrNoop("%d Hz");
     case Format::Ms:
-        return "%d ms";
+        return TrNoop("%d ms");
     case Format::Bits:
-        return "%d bits";
+        return TrNoop("%d bits");
     case Format::Db:
-        return "%d dB";
+        return TrNoop("%d dB");
     default:
         return "%d";
     }
@@ -252,23 +252,33 @@ std::optional<int> TAnalogueSettingsModel::ParseValueText(int column, const QStr
     default:
         break;
     }
-    // The number before the unit, the unit as the cell shows it.
-    const QString format = Tr(UnitFormat(InfoOf(column).Kind));
-    const qsizetype at = format.indexOf(QLatin1String("%d"));
-    const QString prefix = format.left(at);
-    const QString suffix = format.mid(at + 2);
-    if (!trimmed.startsWith(prefix) || !trimmed.endsWith(suffix))
-        return std::nullopt;
-    bool ok = false;
-    const int value = trimmed.mid(prefix.size(), trimmed.size() - prefix.size() - suffix.size()).toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    // The number before the unit, the unit as the cell shows it or as an
+    // English table wrote it.
+    const char *english = UnitFormat(InfoOf(column).Kind);
+    for (const QString &format : {Tr(english), QString::fromLatin1(english)}) {
+        const qsizetype at = format.indexOf(QLatin1String("%d"));
+        const QString prefix = format.left(at);
+        const QString suffix = format.mid(at + 2);
+        if (!trimmed.startsWith(prefix) || !trimmed.endsWith(suffix))
+            continue;
+        bool ok = false;
+        const int value
+            = trimmed.mid(prefix.size(), trimmed.size() - prefix.size() - suffix.size()).toInt(&ok);
+        if (ok)
+            return value;
+    }
+    return std::nullopt;
+}
+
+const char *TAnalogueSettingsModel::GroupName(int column)
+{
+    return column < 0 || column >= ColumnCount ? "" : InfoOf(column).Group;
 }
 
 QString TAnalogueSettingsModel::GroupHeader(int column)
 {
-    if (column < 0 || column >= ColumnCount || !*InfoOf(column).Group)
-        return {};
-    return Tr(InfoOf(column).Group);
+    const char *name = GroupName(column);
+    return *name ? Tr(name) : QString();
 }
 
 std::vector<QRect> TAnalogueSettingsModel::MergedBlocks()
@@ -322,9 +332,11 @@ QVariant TAnalogueSettingsModel::data(const QModelIndex &index, int role) const
 
 QVariant TAnalogueSettingsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::UserRole) || section < 0
+        || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return Tr(InfoOf(section).Header);
+    const char *header = InfoOf(section).Header;
+    return role == Qt::UserRole ? QString::fromLatin1(header) : Tr(header);
 }
 
 void TAnalogueSettingsModel::rowsChanged(int first, int last)

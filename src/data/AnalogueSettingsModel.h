@@ -101,12 +101,14 @@ public:
     static void SetValue(TAnalogueSettings::Card &card, int column, int value);
     // The cell text of a value ("425 Hz", "Bell core", "On", ...).
     static QString ValueText(int column, int value);
-    // The value a cell text stands for; nullopt for an empty or an "Error"
-    // text or one the column never shows.
+    // The value a cell text stands for, in the language shown or in English;
+    // nullopt for an empty or an "Error" text or one the column never shows.
     static std::optional<int> ParseValueText(int column, const QString &text);
 
     // "Ringer", "FSK clip", ... over their columns; empty for the others.
     static QString GroupHeader(int column);
+    // The same untranslated; "" without a group.
+    static const char *GroupName(int column);
     // The header blocks and shelf cells of the window's grid, in its cell
     // coordinates (x column, y row, the header rows included).
     static std::vector<QRect> MergedBlocks();
@@ -116,6 +118,7 @@ public:
     // Display: the grid's texts; UserRole: the raw number, null for a
     // position without a card.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Display: the header as shown; UserRole: untranslated, the key of a JSON table.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:

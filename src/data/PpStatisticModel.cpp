@@ -9,9 +9,9 @@
 namespace {
 
 constexpr std::array<const char *, TPpStatisticModel::ColumnCount> Headers {
-    "PPID",     "Local Number (DN)",   "Name",          "Incoming",
-    "Outgoing", "Completed",           "Cancelled",     "Incoming",
-    "Outgoing", "Cancelled Handovers", "Dropped Calls",
+    TrNoop("PPID"),     TrNoop("Local Number (DN)"),   TrNoop("Name"),          TrNoop("Incoming"),
+    TrNoop("Outgoing"), TrNoop("Completed"),           TrNoop("Cancelled"),     TrNoop("Incoming"),
+    TrNoop("Outgoing"), TrNoop("Cancelled Handovers"), TrNoop("Dropped Calls"),
 };
 
 } // namespace
@@ -55,21 +55,27 @@ QString TPpStatisticModel::RateText(double rate)
     return QString::asprintf("%.1f %%", rate);
 }
 
-QString TPpStatisticModel::GroupHeader(int column)
+const char *TPpStatisticModel::GroupName(int column)
 {
     switch (column) {
     case IncomingCallsColumn:
     case OutgoingCallsColumn:
-        return Tr("Calls");
+        return TrNoop("Calls");
     case HandoversCompletedColumn:
     case HandoversCancelledColumn:
-        return Tr("Handover");
+        return TrNoop("Handover");
     case DroppedIncomingColumn:
     case DroppedOutgoingColumn:
-        return Tr("Dropped Calls");
+        return TrNoop("Dropped Calls");
     default:
-        return {};
+        return "";
     }
+}
+
+QString TPpStatisticModel::GroupHeader(int column)
+{
+    const char *name = GroupName(column);
+    return *name ? Tr(name) : QString();
 }
 
 int TPpStatisticModel::rowCount(const QModelIndex &parent) const
@@ -134,9 +140,11 @@ QVariant TPpStatisticModel::RawValue(const TPpStatisticEntry &entry, int column)
 
 QVariant TPpStatisticModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::UserRole) || section < 0
+        || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return Tr(Headers[std::size_t(section)]);
+    const char *header = Headers[std::size_t(section)];
+    return role == Qt::UserRole ? QString::fromLatin1(header) : Tr(header);
 }
 
 void TPpStatisticModel::sort(int column, Qt::SortOrder order)

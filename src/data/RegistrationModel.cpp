@@ -14,28 +14,28 @@ struct TColumnInfo
 };
 
 constexpr TColumnInfo Columns[TRegistrationModel::ColumnCount] = {
-    {"PPID", "ppid"},
-    {"IPEI", "ipei"},
-    {"Local Number (DN)", "localNumber"},
-    {"Name", "name"},
-    {"Standby Text", "standbyText"},
-    {"Presentation Text", "presentationText"},
-    {"Access Code", "accessCode"},
-    {"Line Type", "lineType"},
-    {"Connector", "connector"},
-    {"Pair", "pair"},
-    {"Card Number", "cardNumber"},
-    {"Shelf Number", "shelfNumber"},
-    {"PP Part Number", "ppPartNumber"},
-    {"PP PCS", "ppPcs"},
-    {"Tx Gain", "txGain"},
-    {"Rx Gain", "rxGain"},
-    {"Service Status", "serviceStatus"},
-    {"PBX Connection", "pbxConnection"},
-    {"SIP Status", "sipStatus"},
+    {TrNoop("PPID"), "ppid"},
+    {TrNoop("IPEI"), "ipei"},
+    {TrNoop("Local Number (DN)"), "localNumber"},
+    {TrNoop("Name"), "name"},
+    {TrNoop("Standby Text"), "standbyText"},
+    {TrNoop("Presentation Text"), "presentationText"},
+    {TrNoop("Access Code"), "accessCode"},
+    {TrNoop("Line Type"), "lineType"},
+    {TrNoop("Connector"), "connector"},
+    {TrNoop("Pair"), "pair"},
+    {TrNoop("Card Number"), "cardNumber"},
+    {TrNoop("Shelf Number"), "shelfNumber"},
+    {TrNoop("PP Part Number"), "ppPartNumber"},
+    {TrNoop("PP PCS"), "ppPcs"},
+    {TrNoop("Tx Gain"), "txGain"},
+    {TrNoop("Rx Gain"), "rxGain"},
+    {TrNoop("Service Status"), "serviceStatus"},
+    {TrNoop("PBX Connection"), "pbxConnection"},
+    {TrNoop("SIP Status"), "sipStatus"},
 };
 
-constexpr const char *ConnectorTexts[] = {"A (top)", "B", "C", "D (bottom)"};
+constexpr const char *ConnectorTexts[] = {TrNoop("A (top)"), TrNoop("B"), TrNoop("C"), TrNoop("D (bottom)")};
 constexpr int PairsPerConnector = 4;
 
 QString LineTypeText(char lineType)

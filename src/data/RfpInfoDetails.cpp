@@ -4,30 +4,44 @@
 
 #include <array>
 
+const char *TRfpInfoDetails::StatusName(std::uint8_t status)
+{
+    static constexpr std::array<const char *, 5> Names {
+        "",
+        TrNoop("Error: RFP is not present"),
+        TrNoop("Error: Operation not allowed"),
+        TrNoop("Error: RFP number is not inside the allowed range"),
+        TrNoop("Error: Busy"),
+    };
+    return status < Names.size() ? Names[status] : TrNoop("Error");
+}
+
+const char *TRfpInfoDetails::FreqBandName(std::uint8_t band)
+{
+    static constexpr std::array<const char *, 5> Names {
+        TrNoop("Europe"), TrNoop("China"), TrNoop("South America"), TrNoop("Taiwan"), TrNoop("USA")};
+    return band < Names.size() ? Names[band] : TrNoop("Error: Unknown region");
+}
+
+const char *TRfpInfoDetails::TimeSlotName(std::uint8_t slot)
+{
+    static constexpr std::array<const char *, 3> Names {TrNoop("Even"), TrNoop("Odd"), TrNoop("Follow RFP")};
+    return slot < Names.size() ? Names[slot] : TrNoop("Error: Unknown slot");
+}
+
 QString TRfpInfoDetails::StatusText(std::uint8_t status)
 {
-    static constexpr std::array<const char *, 5> Texts {
-        "",
-        "Error: RFP is not present",
-        "Error: Operation not allowed",
-        "Error: RFP number is not inside the allowed range",
-        "Error: Busy",
-    };
-    if (status == StatusValid)
-        return {};
-    return Tr(status < Texts.size() ? Texts[status] : "Error");
+    return status == StatusValid ? QString() : Tr(StatusName(status));
 }
 
 QString TRfpInfoDetails::FreqBandText(std::uint8_t band)
 {
-    static constexpr std::array<const char *, 5> Texts {"Europe", "China", "South America", "Taiwan", "USA"};
-    return Tr(band < Texts.size() ? Texts[band] : "Error: Unknown region");
+    return Tr(FreqBandName(band));
 }
 
 QString TRfpInfoDetails::TimeSlotText(std::uint8_t slot)
 {
-    static constexpr std::array<const char *, 3> Texts {"Even", "Odd", "Follow RFP"};
-    return Tr(slot < Texts.size() ? Texts[slot] : "Error: Unknown slot");
+    return Tr(TimeSlotName(slot));
 }
 
 QString TRfpInfoDetails::regionText() const

@@ -38,6 +38,10 @@ struct TRfpInfoDetails
     static QString FreqBandText(std::uint8_t band);
     // "Even", "Odd", "Follow RFP", "Error: Unknown slot".
     static QString TimeSlotText(std::uint8_t slot);
+    // The same texts untranslated, as the report and table files keep them.
+    static const char *StatusName(std::uint8_t status);
+    static const char *FreqBandName(std::uint8_t band);
+    static const char *TimeSlotName(std::uint8_t slot);
 
     // The region, or why it could not be read.
     QString regionText() const;

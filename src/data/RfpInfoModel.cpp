@@ -92,10 +92,12 @@ QVariant TRfpInfoModel::data(const QModelIndex &index, int role) const
 QVariant TRfpInfoModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static constexpr std::array<const char *, ColumnCount> Headers {
-        "RFP", "PCS",  "Part number", "Region", "Time slot in air",
-        "RPN", "Link", "Cable delay", "Shelf",  "Card No.",
+        TrNoop("RFP"), TrNoop("PCS"),  TrNoop("Part number"), TrNoop("Region"), TrNoop("Time slot in air"),
+        TrNoop("RPN"), TrNoop("Link"), TrNoop("Cable delay"), TrNoop("Shelf"),  TrNoop("Card No."),
     };
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::UserRole) || section < 0
+        || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return Tr(Headers[std::size_t(section)]);
+    const char *header = Headers[std::size_t(section)];
+    return role == Qt::UserRole ? QString::fromLatin1(header) : Tr(header);
 }

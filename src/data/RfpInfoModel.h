@@ -40,6 +40,7 @@ public:
     // Display: the grid's texts; UserRole: the raw number or code, null
     // for a region or time slot that could not be read.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Display: the header as shown; UserRole: untranslated, the key of a JSON table.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:

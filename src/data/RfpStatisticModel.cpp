@@ -8,28 +8,28 @@
 namespace {
 
 constexpr std::array<const char *, TRfpStatisticModel::ColumnCount> Headers {
-    "RFP",
-    "RPN",
-    "Status",
-    "Sync Errors",
-    "Times Reset",
-    "Completed",
-    "Cancelled",
-    "Completed",
-    "Cancelled",
-    "Cancel Handover Rate",
-    "Active Calls Now",
-    "Total Number Of Calls",
-    "Number Of Dropped Calls",
-    "Dropped Call Rate",
-    "Times Busy",
-    "0-3 sec",
-    "4-8 sec",
-    "9-15 sec",
-    "16-45 sec",
-    "46-120 sec",
-    "121-300 sec",
-    "> 300 sec",
+    TrNoop("RFP"),
+    TrNoop("RPN"),
+    TrNoop("Status"),
+    TrNoop("Sync Errors"),
+    TrNoop("Times Reset"),
+    TrNoop("Completed"),
+    TrNoop("Cancelled"),
+    TrNoop("Completed"),
+    TrNoop("Cancelled"),
+    TrNoop("Cancel Handover Rate"),
+    TrNoop("Active Calls Now"),
+    TrNoop("Total Number Of Calls"),
+    TrNoop("Number Of Dropped Calls"),
+    TrNoop("Dropped Call Rate"),
+    TrNoop("Times Busy"),
+    TrNoop("0-3 sec"),
+    TrNoop("4-8 sec"),
+    TrNoop("9-15 sec"),
+    TrNoop("16-45 sec"),
+    TrNoop("46-120 sec"),
+    TrNoop("121-300 sec"),
+    TrNoop("> 300 sec"),
 };
 
 } // namespace
@@ -68,15 +68,21 @@ QString TRfpStatisticModel::RateText(double rate)
     return QString::asprintf("%.1f%%", rate);
 }
 
-QString TRfpStatisticModel::GroupHeader(int column)
+const char *TRfpStatisticModel::GroupName(int column)
 {
     if (column == CompletedFromColumn || column == CancelledFromColumn)
-        return Tr("Handover (from)");
+        return TrNoop("Handover (from)");
     if (column == CompletedToColumn || column == CancelledToColumn)
-        return Tr("Handover (to)");
+        return TrNoop("Handover (to)");
     if (column >= FirstBusyPeriodColumn && column < ColumnCount)
-        return Tr("Number Of Busy Periods");
-    return {};
+        return TrNoop("Number Of Busy Periods");
+    return "";
+}
+
+QString TRfpStatisticModel::GroupHeader(int column)
+{
+    const char *name = GroupName(column);
+    return *name ? Tr(name) : QString();
 }
 
 int TRfpStatisticModel::rowCount(const QModelIndex &parent) const
@@ -152,9 +158,11 @@ QVariant TRfpStatisticModel::RawValue(const TRfpStatisticEntry &entry, int colum
 
 QVariant TRfpStatisticModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::UserRole) || section < 0
+        || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return Tr(Headers[std::size_t(section)]);
+    const char *header = Headers[std::size_t(section)];
+    return role == Qt::UserRole ? QString::fromLatin1(header) : Tr(header);
 }
 
 void TRfpStatisticModel::sort(int column, Qt::SortOrder order)

@@ -54,11 +54,14 @@ public:
     // "Handover (from)" over the from columns, "Handover (to)", "Number Of
     // Busy Periods"; empty for the columns without a group.
     static QString GroupHeader(int column);
+    // The same untranslated; "" without a group.
+    static const char *GroupName(int column);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     // Display: the grid's texts; UserRole: the raw number or rate.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Display: the header as shown; UserRole: untranslated, the key of a JSON table.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Orders the rows by the table's ranking for the column; a column out of
     // range changes nothing.

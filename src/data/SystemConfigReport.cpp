@@ -83,11 +83,12 @@ QString SubscriptionText(const Snapshot &s)
 }
 
 // A band or slot as the RFP list shows it: the value, or why it could not
-// be read.
-QString SettingText(const Snapshot::TRfpSetting &setting, QString (*valueText)(std::uint8_t))
+// be read; in English whatever the language, as the rest of the report.
+QString SettingText(const Snapshot::TRfpSetting &setting, const char *(*valueName)(std::uint8_t))
 {
-    return setting.Status == TRfpInfoDetails::StatusValid ? valueText(setting.Value)
-                                                          : TRfpInfoDetails::StatusText(setting.Status);
+    return QString::fromLatin1(setting.Status == TRfpInfoDetails::StatusValid
+                                   ? valueName(setting.Value)
+                                   : TRfpInfoDetails::StatusName(setting.Status));
 }
 
 QString ReleaseReasonText(std::uint8_t reason)
@@ -370,8 +371,8 @@ void TSystemConfigReport::rfpInfo(QStringList &lines) const
             lines << Format("%-13d %-13s %-5s %-13s %-16s %-11s %-7d %-7d ",
                             {N(rfp.Rfp), T(rfp.PartNumber), T(rfp.Pcs),
                              N(s.CableDelays[i].Delay) + QStringLiteral(" ticks"),
-                             SettingText(s.FrequencyBands[i], &TRfpInfoDetails::FreqBandText),
-                             SettingText(s.TimeSlots[i], &TRfpInfoDetails::TimeSlotText),
+                             SettingText(s.FrequencyBands[i], &TRfpInfoDetails::FreqBandName),
+                             SettingText(s.TimeSlots[i], &TRfpInfoDetails::TimeSlotName),
                              N(TRfpInfoDetails::ShelfOf(rfp.Rfp)), N(TRfpInfoDetails::SlotOf(rfp.Rfp))});
         } catch (const std::exception &) {
             lines << QStringLiteral("Application error - Exception!");

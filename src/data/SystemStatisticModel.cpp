@@ -20,19 +20,20 @@ struct CounterRow
 constexpr int None = -1;
 
 constexpr std::array<CounterRow, 8> CounterRows {{
-    {"Voice Calls Incoming",
+    {TrNoop("Voice Calls Incoming"),
      {Cfm::VoiceIncomingNow, Cfm::VoiceIncomingMax, Cfm::VoiceIncomingTotal, Cfm::VoiceIncomingAbnormal}},
-    {"Voice Calls Outgoing",
+    {TrNoop("Voice Calls Outgoing"),
      {Cfm::VoiceOutgoingNow, Cfm::VoiceOutgoingMax, Cfm::VoiceOutgoingTotal, Cfm::VoiceOutgoingAbnormal}},
-    {"Supplementary Service Calls Incoming",
+    {TrNoop("Supplementary Service Calls Incoming"),
      {Cfm::ServiceIncomingNow, Cfm::ServiceIncomingMax, Cfm::ServiceIncomingTotal, None}},
-    {"Supplementary Service Calls Outgoing",
+    {TrNoop("Supplementary Service Calls Outgoing"),
      {Cfm::ServiceOutgoingNow, Cfm::ServiceOutgoingMax, Cfm::ServiceOutgoingTotal, None}},
-    {"Long Broadcast", {Cfm::LongBroadcastNow, Cfm::LongBroadcastMax, Cfm::LongBroadcastTotal, None}},
-    {"Subscription Requests", {Cfm::SubscriptionNow, Cfm::SubscriptionMax, Cfm::SubscriptionTotal, None}},
-    {"Subscription Terminate Requests",
+    {TrNoop("Long Broadcast"), {Cfm::LongBroadcastNow, Cfm::LongBroadcastMax, Cfm::LongBroadcastTotal, None}},
+    {TrNoop("Subscription Requests"),
+     {Cfm::SubscriptionNow, Cfm::SubscriptionMax, Cfm::SubscriptionTotal, None}},
+    {TrNoop("Subscription Terminate Requests"),
      {Cfm::SubscriptionTerminateNow, Cfm::SubscriptionTerminateMax, Cfm::SubscriptionTerminateTotal, None}},
-    {"Location Registrations",
+    {TrNoop("Location Registrations"),
      {Cfm::LocationRegistrationNow, Cfm::LocationRegistrationMax, Cfm::LocationRegistrationTotal, None}},
 }};
 
@@ -54,8 +55,8 @@ QString FixedText(int column, int row)
     case M::TimeRow:
         return column == 0 ? Tr("Date and Time") : QString();
     case M::CounterHeaderRow: {
-        static constexpr std::array<const char *, 4> Headers {"Now", "Max Simultaneous", "Total",
-                                                              "Abnormal Released"};
+        static constexpr std::array<const char *, 4> Headers {TrNoop("Now"), TrNoop("Max Simultaneous"),
+                                                              TrNoop("Total"), TrNoop("Abnormal Released")};
         return column >= 1 ? Tr(Headers[std::size_t(column - 1)]) : QString();
     }
     case M::DroppedCallsRow:

@@ -28,6 +28,8 @@ public:
         MSFClmsFixedReqCode = 0x31,
         AsciiStrReqCode = 0x40,
         MenuSelectReqCode = 0x42,
+        // The menu selection's confirm: not decoded, the choice arrives as a key.
+        MenuSelectCfmCode = 0x43,
         SmsSetupReqCode = 0x50,
         ExtenHwReqCode = 0x52,
     };

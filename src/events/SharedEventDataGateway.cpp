@@ -158,26 +158,26 @@ QString SmsStatusToStr(std::uint8_t status)
 QString PpStatus1ToStr(std::uint8_t status)
 {
     static constexpr const char *BitTexts[] = {
-        ", Vibrator enabled. (Via PP setup menu)",
-        ", Microphone muted. (From PP key pad)",
-        ", Hands free active",
-        ", Speech active (active voice call)",
-        ", In charger",
+        TrNoop(", Vibrator enabled. (Via PP setup menu)"),
+        TrNoop(", Microphone muted. (From PP key pad)"),
+        TrNoop(", Hands free active"),
+        TrNoop(", Speech active (active voice call)"),
+        TrNoop(", In charger"),
     };
-    QString text = QStringLiteral("Battery level %1 (0=Empty, 7=Full)").arg(status & 0x07);
+    QString text = Tr("Battery level %1 (0=Empty, 7=Full)").arg(status & 0x07);
     for (unsigned bit = 3; bit <= 7; ++bit)
         if (status & (1u << bit))
-            text += QLatin1String(BitTexts[bit - 3]);
+            text += Tr(BitTexts[bit - 3]);
     return text;
 }
 
 QString PpStatus2ToStr(std::uint8_t status)
 {
-    QString text = QStringLiteral("Start volume setting %1").arg(status & 0x07);
+    QString text = Tr("Start volume setting %1").arg(status & 0x07);
     if (status & 0x40)
-        text += QLatin1String(", Absent Mode (PPStatus 0x20)");
+        text += Tr(", Absent Mode (PPStatus 0x20)");
     if (status & 0x80)
-        text += QLatin1String(", Silent Mode (set via key pad)");
+        text += Tr(", Silent Mode (set via key pad)");
     return text;
 }
 

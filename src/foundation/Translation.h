@@ -8,6 +8,12 @@
 QString Tr(const char *text);
 // The same lookup in another text domain (the serial monitor has its own).
 QString TrDomain(const char *domain, const char *text);
+// Marks a text for the catalogue where it is only stored (a table of
+// headers, say): xgettext collects it, and Tr translates it where it is shown.
+constexpr const char *TrNoop(const char *text)
+{
+    return text;
+}
 
 namespace Translation {
 

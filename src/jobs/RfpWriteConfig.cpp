@@ -57,12 +57,12 @@ int TRfpWriteConfig::Execute()
                 check(*Exchange(rfps.RFPFreqBandWriteReq(rfp, details.FreqBand),
                                 TRFPFreqBandWriteCfm::SubEventCode, ForRfp<TRFPFreqBandWriteCfm>(rfp))
                            ->As<TRFPFreqBandWriteCfm>(),
-                      "frequency band");
+                      TrNoop("frequency band"));
             if (writeSlot)
                 check(*Exchange(rfps.RFPTimeslotWriteReq(rfp, details.TimeSlot),
                                 TRFPTimeslotWriteCfm::SubEventCode, ForRfp<TRFPTimeslotWriteCfm>(rfp))
                            ->As<TRFPTimeslotWriteCfm>(),
-                      "time slot");
+                      TrNoop("time slot"));
         } catch (const EJobStepFailed &) {
             SetOutcome(outcome);
             throw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/UserDataEventGateway.h"
 #include "foundation/DynamicByteBuffer.h"
 #include "jobs/GatewayCommunication.h"
 
@@ -59,7 +60,7 @@ public:
     };
 
     static constexpr TJobKind Kind = TJobKind::UserDataBackup;
-    static constexpr std::uint8_t Event = 0x22;
+    static constexpr std::uint8_t Event = TUserDataEventGateway::EventCode;
     static constexpr int MaxPart = 1001;
     // The status that accepts a part. The tool refuses a part it cannot take
     // with CheckSumStatus, the server's own status for a bad part: any other

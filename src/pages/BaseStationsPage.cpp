@@ -35,8 +35,9 @@ struct Choice
     const char *Text;
 };
 // China is not offered.
-constexpr std::array<Choice, 4> Regions {{{0, "Europe"}, {2, "South America"}, {3, "Taiwan"}, {4, "USA"}}};
-constexpr std::array<Choice, 3> Slots {{{0, "Even"}, {1, "Odd"}, {2, "Follow RFP"}}};
+constexpr std::array<Choice, 4> Regions {
+    {{0, TrNoop("Europe")}, {2, TrNoop("South America")}, {3, TrNoop("Taiwan")}, {4, TrNoop("USA")}}};
+constexpr std::array<Choice, 3> Slots {{{0, TrNoop("Even")}, {1, TrNoop("Odd")}, {2, TrNoop("Follow RFP")}}};
 
 bool RegionKnown(const TRfpInfoDetails &details)
 {
@@ -160,10 +161,11 @@ void TBaseStationsPage::registerHandlers()
                                      SharedEventDataGateway::RfpManagementStatusToStr(confirm.Status)));
     });
     // The answers to the single-RFP actions; the write job examines its own.
-    handlers.On<TRFPFreqBandWriteCfm>(
-        this, [this](const TRFPFreqBandWriteCfm &confirm) { onWriteAnswer(confirm, "frequency band"); });
+    handlers.On<TRFPFreqBandWriteCfm>(this, [this](const TRFPFreqBandWriteCfm &confirm) {
+        onWriteAnswer(confirm, TrNoop("frequency band"));
+    });
     handlers.On<TRFPTimeslotWriteCfm>(
-        this, [this](const TRFPTimeslotWriteCfm &confirm) { onWriteAnswer(confirm, "time slot"); });
+        this, [this](const TRFPTimeslotWriteCfm &confirm) { onWriteAnswer(confirm, TrNoop("time slot")); });
     handlers.On<TRFPResetCfm>(this, [this](const TRFPResetCfm &confirm) {
         if (confirm.Status == TRfpInfoDetails::StatusValid)
             Host().ShowStatusMessage(Tr("RFP %1 reset").arg(confirm.Rfp), TPageHost::ToStatusBar);

@@ -1,6 +1,7 @@
 #include "pages/CallConfigurationForm.h"
 
 #include "events/EventMessagesGateway.h"
+#include "foundation/Translation.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 
@@ -16,20 +17,21 @@ constexpr std::array<std::uint8_t, 4> LevelBits {LocalSwitchingLevel1, LocalSwit
 } // namespace
 
 TCallConfigurationForm::TCallConfigurationForm(TPageHost &host, QWidget *parent)
-    : TSettingsForm(host, "CallConfigurationForm", QStringLiteral("Call Configuration"), parent)
+    : TSettingsForm(host, "CallConfigurationForm", Tr("Call Configuration"), parent)
 {
-    chkEnableClipAndPresentation = new QCheckBox(QStringLiteral("Enable clip and presentation"), this);
+    chkEnableClipAndPresentation = new QCheckBox(Tr("Enable clip and presentation"), this);
     chkEnableClipAndPresentation->setObjectName("chkEnableClipAndPresentation");
-    auto *switching = new QGroupBox(QStringLiteral(" Local Switching "), this);
+    auto *switching = new QGroupBox(Tr(" Local Switching "), this);
     auto *switchingColumn = new QVBoxLayout(switching);
     const std::array<std::pair<const char *, const char *>, 4> levels {{
-        {"chkBit0", "Level 1: Allow D2D <-> (AB/SIP)"},
-        {"chkBit1", "Level 2: When using R-key/internal-key  allow AB<->SIP"},
-        {"chkBit3", "Level 3: Not implemented yet (when interface is failing use internal switching)"},
-        {"chkBit5", "Level 4: Use internal switching when possible"},
+        {"chkBit0", TrNoop("Level 1: Allow D2D <-> (AB/SIP)")},
+        {"chkBit1", TrNoop("Level 2: When using R-key/internal-key  allow AB<->SIP")},
+        {"chkBit3",
+         TrNoop("Level 3: Not implemented yet (when interface is failing use internal switching)")},
+        {"chkBit5", TrNoop("Level 4: Use internal switching when possible")},
     }};
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        m_levels[i] = new QCheckBox(QString::fromLatin1(levels[i].second), switching);
+        m_levels[i] = new QCheckBox(Tr(levels[i].second), switching);
         m_levels[i]->setObjectName(levels[i].first);
         switchingColumn->addWidget(m_levels[i]);
     }

@@ -24,10 +24,12 @@ constexpr int CellPadding = 10;
 constexpr int MinColumnWidth = 15;
 
 const std::array<const char *, 6> AbnormalHeaders {
-    "#", "Time of incident", "Local number (DN)", "Name", "PPID", "RFP Number",
+    TrNoop("#"),    TrNoop("Time of incident"), TrNoop("Local number (DN)"), TrNoop("Name"),
+    TrNoop("PPID"), TrNoop("RFP Number"),
 };
 const std::array<const char *, 7> ActiveHeaders {
-    "#", "Established time", "Duration", "Direction", "Interface", "Local number (DN)", "Name",
+    TrNoop("#"),         TrNoop("Established time"),  TrNoop("Duration"), TrNoop("Direction"),
+    TrNoop("Interface"), TrNoop("Local number (DN)"), TrNoop("Name"),
 };
 
 // Back to the header row alone.
@@ -145,6 +147,11 @@ void TCallStatisticPage::Reset()
 {
     Rebuild(*esgAbnormalCallRelease, AbnormalHeaders);
     Rebuild(*esgActiveCallStatistic, ActiveHeaders);
+    ClearReadingTimes();
+}
+
+void TCallStatisticPage::ClearReadingTimes()
+{
     lblAbnormalCallRelease->clear();
     lblActiveCallStatistic->clear();
 }

@@ -21,6 +21,8 @@ public:
 
     QString Caption() const override;
     void Reset() override;
+    // A new login: the last readings' times no longer hold.
+    void ClearReadingTimes();
 
     void ReadAbnormalReleases();
     void ReadActiveCalls();

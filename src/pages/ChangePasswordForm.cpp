@@ -1,6 +1,7 @@
 #include "pages/ChangePasswordForm.h"
 
 #include "events/EventMessagesGateway.h"
+#include "foundation/Translation.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
@@ -30,20 +31,20 @@ QLineEdit *NewPasswordField(QWidget *parent, const char *name)
 TChangePasswordForm::TChangePasswordForm(TPageHost &host, QWidget *parent) : QDialog(parent), m_host(host)
 {
     setObjectName("ChangePasswordForm");
-    setWindowTitle(QStringLiteral("Change Password"));
+    setWindowTitle(Tr("Change Password"));
     setModal(false);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *form = new QFormLayout;
     ledtNewPassword = NewPasswordField(this, "ledtNewPassword");
     ledtConfirmNewPassword = NewPasswordField(this, "ledtConfirmNewPassword");
     ledtOldPassword = NewPasswordField(this, "ledtOldPassword");
-    form->addRow(QStringLiteral("New Password:"), ledtNewPassword);
-    form->addRow(QStringLiteral("Confirm New Password:"), ledtConfirmNewPassword);
-    form->addRow(QStringLiteral("Old Password:"), ledtOldPassword);
-    auto *bbtnChange = new QPushButton(QStringLiteral("Change"), this);
+    form->addRow(Tr("New Password:"), ledtNewPassword);
+    form->addRow(Tr("Confirm New Password:"), ledtConfirmNewPassword);
+    form->addRow(Tr("Old Password:"), ledtOldPassword);
+    auto *bbtnChange = new QPushButton(Tr("Change"), this);
     bbtnChange->setObjectName("bbtnChange");
     bbtnChange->setDefault(true);
-    auto *bbtnClose = new QPushButton(QStringLiteral("Close"), this);
+    auto *bbtnClose = new QPushButton(Tr("Close"), this);
     bbtnClose->setObjectName("bbtnClose");
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -57,10 +58,10 @@ TChangePasswordForm::TChangePasswordForm(TPageHost &host, QWidget *parent) : QDi
 
     host.EventHandlers().On<TChangePassWordCfm>(this, [this](const TChangePassWordCfm &changed) {
         if (changed.Accepted) {
-            m_host.ShowStatusMessage(QStringLiteral("New password accepted"), TPageHost::ToStatusBar);
+            m_host.ShowStatusMessage(Tr("New password accepted"), TPageHost::ToStatusBar);
             deleteLater();
         } else {
-            m_host.ShowError(QStringLiteral("The new password was not accepted!"));
+            m_host.ShowError(Tr("The new password was not accepted!"));
         }
     });
 }

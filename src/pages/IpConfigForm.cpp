@@ -135,7 +135,7 @@ TIpConfigForm::TIpConfigForm(TPageHost &host, QWidget *parent)
         edtDnsDomain->setText(read.DnsDomain.toQString());
         jiaDnsPrimary->setText(read.PreferredDns.toQString());
         jiaDnsSecondary->setText(read.AlternateDns.toQString());
-        setWindowTitle(QStringLiteral("%1 - MAC: %2").arg(m_baseCaption, read.MacAddress.toQString()));
+        setWindowTitle(Tr("%1 - MAC: %2").arg(m_baseCaption, read.MacAddress.toQString()));
     });
     host.EventHandlers().On<TIPConfigSetCfm>(
         this, [this](const TIPConfigSetCfm &set) { showIpStatus(set.Status); });

@@ -19,8 +19,8 @@
 namespace {
 constexpr int CellPadding = 10;
 constexpr int MinColumnWidth = 50;
-constexpr std::array<const char *, 5> RowLabels {"Shelf", "Slot", "Active Calls", "Max Active Calls",
-                                                 "Total Calls"};
+constexpr std::array<const char *, 5> RowLabels {TrNoop("Shelf"), TrNoop("Slot"), TrNoop("Active Calls"),
+                                                 TrNoop("Max Active Calls"), TrNoop("Total Calls")};
 } // namespace
 
 TMediaResourcePage::TMediaResourcePage(TPageHost &host, QWidget *parent)

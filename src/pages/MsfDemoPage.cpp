@@ -646,6 +646,7 @@ void TMsfDemoPage::SetLoggedIn(bool loggedIn)
 void TMsfDemoPage::ApplyFeatures(const TFeatureSwitches &features)
 {
     m_extended = features.MsfExtended;
+    pcMsf->setTabVisible(pcMsf->indexOf(tsVeskP), features.DevelopmentPage);
     tsMsfFormat3->setEnabled(m_extended);
     tsExtenHw->setEnabled(m_extended);
     m_shared->setEnabled(m_extended);
@@ -1128,7 +1129,8 @@ void TMsfDemoPage::registerHandlers()
     handlers.On<TPPStatusInd>(this, [this](const TPPStatusInd &status) { showPpStatus(status); });
     handlers.On<TAsciiStrCfm>(this, [this](const TAsciiStrCfm &reply) { showStringReply(reply); });
     // The menu selection's confirm: the choice arrives as a key.
-    handlers.Add(TMsfEventGateway::EventCode, 0x43, this, [](const TDecodedEvent &) {});
+    handlers.Add(TMsfEventGateway::EventCode, TMsfEventGateway::MenuSelectCfmCode, this,
+                 [](const TDecodedEvent &) {});
     handlers.On<TSmsResponseInd>(this,
                                  [this](const TSmsResponseInd &response) { showSmsResponse(response); });
     handlers.On<TExtHwInd>(this, [this](const TExtHwInd &indication) { showExtensionHardware(indication); });
@@ -1175,7 +1177,7 @@ void TMsfDemoPage::showPpStatus(const TPPStatusInd &status)
         else if (data[0] == 2)
             log(Tr("Handset (DN %1): Out of charger").arg(dn));
         else
-            throw EMsfIndicationError("In/Out Charger: Unrecognized data");
+            throw EMsfIndicationError(Tr("In/Out Charger: Unrecognized data").toStdString());
     } else if (status.StatusType == TPPStatusInd::AlarmKeyType) {
         if (data.empty())
             throw EMsfIndicationError("Msf.PpStatusInd.DataByteCount < 1");
@@ -1184,7 +1186,7 @@ void TMsfDemoPage::showPpStatus(const TPPStatusInd &status)
         else if (data[0] == 1)
             log(Tr("Handset (DN %1): Alarm key pressed by user").arg(dn));
         else
-            throw EMsfIndicationError("Alarm: Unrecognized data");
+            throw EMsfIndicationError(Tr("Alarm: Unrecognized data").toStdString());
     } else {
         log(Tr("Handset status from DN %1: Status Type (Hex) %2 - Status Bytes (Hex) %3")
                 .arg(dn, Hex2(status.StatusType), HexBytes(data)));

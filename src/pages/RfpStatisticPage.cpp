@@ -125,9 +125,14 @@ void TRfpStatisticPage::Reset()
     m_reading = false;
     showReading(false);
     m_model.Clear();
-    lblRfpStatistic->clear();
+    ClearReadingTime();
     m_handoverForm->close();
     emit statisticsChanged();
+}
+
+void TRfpStatisticPage::ClearReadingTime()
+{
+    lblRfpStatistic->clear();
 }
 
 void TRfpStatisticPage::Read()

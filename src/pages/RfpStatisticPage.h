@@ -31,6 +31,8 @@ public:
 
     QString Caption() const override;
     void Reset() override;
+    // A new login: the last reading's time no longer holds.
+    void ClearReadingTime();
 
     // Starts the job for the range; ignored while one runs or without a link.
     void Read();

@@ -29,7 +29,7 @@ struct Codec
     const char *name;
 };
 constexpr std::array<Codec, 3> Codecs {{{1, "PCMU/8000"}, {2, "PCMA/8000"}, {64, "G726-32/8000"}}};
-constexpr const char *NoCodec = "None";
+constexpr const char *NoCodec = TrNoop("None");
 
 constexpr std::array<const char *, 3> PacketDurations {"10", "20", "40"};
 // Wire texts of the transport entries, in list order.
@@ -185,7 +185,7 @@ TSipConfigurationPage::TSipConfigurationPage(TPageHost &host, QWidget *parent)
         box->setObjectName(QStringLiteral("cbSipCodecPriority%1").arg(i + 1));
         for (const Codec &codec : Codecs)
             box->addItem(QString::fromLatin1(codec.name), codec.number);
-        box->addItem(QString::fromLatin1(NoCodec), 0);
+        box->addItem(Tr(NoCodec), 0);
         box->setCurrentIndex(box->count() - 1);
         codecs->addWidget(box, i / 3, i % 3);
         m_codecs[std::size_t(i)] = box;

@@ -112,7 +112,7 @@ void TStatisticChartsPage::ShowMediaResources(const TMRStatisticCfm &resources)
     QList<qreal> active;
     QList<qreal> most;
     for (std::size_t i = 0; i < resources.Resources.size(); ++i) {
-        names << Numbered("MR %d", int(i + 1));
+        names << Numbered(TrNoop("MR %d"), int(i + 1));
         active << resources.Resources[i].ActiveCalls;
         most << resources.Resources[i].MaxActiveCalls;
     }

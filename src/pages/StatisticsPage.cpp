@@ -68,6 +68,12 @@ void TStatisticsPage::Reset()
     tsStatisticCharts->Reset();
 }
 
+void TStatisticsPage::ClearReadingTimes()
+{
+    tsStatisticsRfp->ClearReadingTime();
+    tsStatisticCall->ClearReadingTimes();
+}
+
 void TStatisticsPage::ApplyFeatures(const TFeatureSwitches &features)
 {
     pcStatistics->setTabVisible(pcStatistics->indexOf(tsStatisticMediaResources),

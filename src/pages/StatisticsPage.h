@@ -22,6 +22,8 @@ public:
 
     QString Caption() const override;
     void Reset() override;
+    // The captions with the time of the last RFP and call readings.
+    void ClearReadingTimes();
 
     // The Media Resources tab only where the server has them.
     void ApplyFeatures(const TFeatureSwitches &features);

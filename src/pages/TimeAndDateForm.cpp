@@ -21,24 +21,24 @@ namespace {
 
 QStringList TimeZones()
 {
-    QStringList zones {"Amsterdam, Barcelona, Berlin, Brussels, Copenhagen, Paris, Stockholm",
-                       "Dublin, Lisbon, London",
-                       "Athens, Helsinki",
-                       "Moscow",
-                       "Atlantic Time (USA & Canada)",
-                       "Eastern Time (USA & Canada)",
-                       "Central Time (USA & Canada)",
-                       "Mountain Time (USA & Canada)",
-                       "Pacific Time (USA & Canada)",
-                       "Alaska Time (USA & Canada)",
-                       "Hawai Time (USA & Canada)",
-                       "UTC"};
+    QStringList zones {Tr("Amsterdam, Barcelona, Berlin, Brussels, Copenhagen, Paris, Stockholm"),
+                       Tr("Dublin, Lisbon, London"),
+                       Tr("Athens, Helsinki"),
+                       Tr("Moscow"),
+                       Tr("Atlantic Time (USA & Canada)"),
+                       Tr("Eastern Time (USA & Canada)"),
+                       Tr("Central Time (USA & Canada)"),
+                       Tr("Mountain Time (USA & Canada)"),
+                       Tr("Pacific Time (USA & Canada)"),
+                       Tr("Alaska Time (USA & Canada)"),
+                       Tr("Hawai Time (USA & Canada)"),
+                       QStringLiteral("UTC")};
     for (int hours = -14; hours <= -1; ++hours)
         zones << QStringLiteral("GMT%1").arg(hours);
     zones << QStringLiteral("GMT");
     for (int hours = 1; hours <= 12; ++hours)
         zones << QStringLiteral("GMT+%1").arg(hours);
-    zones << QStringLiteral("Posix string");
+    zones << Tr("Posix string");
     return zones;
 }
 

@@ -135,14 +135,14 @@ QString CsvField(const QString &text)
 QString CreateErrorText(std::uint8_t status)
 {
     static const char *const texts[] = {
-        "Error creating user: Invalid entry",
-        "Error creating user: Invalid LID",
-        "Error creating user: Invalid IPEI",
-        "Error creating user: Invalid number",
-        "Error creating user: Parameter missing",
-        "Error creating user: Out of memory",
-        "Error creating user: Invalid input",
-        "Error creating user: Parameter not implementet in database",
+        TrNoop("Error creating user: Invalid entry"),
+        TrNoop("Error creating user: Invalid LID"),
+        TrNoop("Error creating user: Invalid IPEI"),
+        TrNoop("Error creating user: Invalid number"),
+        TrNoop("Error creating user: Parameter missing"),
+        TrNoop("Error creating user: Out of memory"),
+        TrNoop("Error creating user: Invalid input"),
+        TrNoop("Error creating user: Parameter not implementet in database"),
     };
     if (status >= 1 && status <= std::size(texts))
         return Tr(texts[status - 1]);

@@ -27,70 +27,71 @@ TAnalogueSettingsForm::TAnalogueSettingsForm(QWidget *parent) : QDialog(parent)
     // Three columns of groups, each group as tall as its fields.
     std::array<QVBoxLayout *, 3> columns {new QVBoxLayout, new QVBoxLayout, new QVBoxLayout};
     int groupIndex = 0;
-    const auto group = [&](const char *caption) {
-        auto *box = new QGroupBox(Tr(caption), this);
+    const auto group = [&](const QString &caption) {
+        auto *box = new QGroupBox(caption, this);
         auto *form = new QFormLayout(box);
         columns[std::size_t(groupIndex < 5 ? 0 : groupIndex < 10 ? 1 : 2)]->addWidget(box);
         ++groupIndex;
         return form;
     };
     const auto spin
-        = [&](QFormLayout *form, const char *name, const char *caption, int min, int max, TAbField field) {
+        = [&](QFormLayout *form, const char *name, const QString &caption, int min, int max, TAbField field) {
               auto *edit = new QSpinBox(this);
               edit->setObjectName(QLatin1String(name));
               edit->setRange(min, max);
-              form->addRow(Tr(caption), edit);
+              form->addRow(caption, edit);
               Binding binding;
               binding.Spin = edit;
               binding.Field = field;
               m_bindings.push_back(binding);
               return edit;
           };
-    const auto combo = [&](QFormLayout *form, const char *name, const char *caption,
-                           std::initializer_list<std::pair<const char *, int>> items, TAbField field) {
+    const auto combo = [&](QFormLayout *form, const char *name, const QString &caption,
+                           std::initializer_list<std::pair<QString, int>> items, TAbField field) {
         auto *box = new QComboBox(this);
         box->setObjectName(QLatin1String(name));
         Binding binding;
         for (const auto &[text, code] : items) {
-            box->addItem(Tr(text));
+            box->addItem(text);
             binding.Codes.push_back(code);
         }
-        form->addRow(caption && *caption ? Tr(caption) : QString(), box);
+        form->addRow(caption, box);
         binding.Combo = box;
         binding.Field = field;
         m_bindings.push_back(binding);
         return box;
     };
 
-    QFormLayout *ringer = group(" Ringer ");
-    seRingerMaxFreq
-        = spin(ringer, "seRingerMaxFreq", "Maximum frequency (Hz)", 10, 400, TAbField::RingerMaxFrequency);
-    seRingerMinFreq
-        = spin(ringer, "seRingerMinFreq", "Minimum frequency (Hz)", 10, 400, TAbField::RingerMinFrequency);
-    seRingerNumberOfPeriods = spin(ringer, "seRingerNumberOfPeriods", "Number of periods", AnyMin, AnyMax,
+    QFormLayout *ringer = group(Tr(" Ringer "));
+    seRingerMaxFreq = spin(ringer, "seRingerMaxFreq", Tr("Maximum frequency (Hz)"), 10, 400,
+                           TAbField::RingerMaxFrequency);
+    seRingerMinFreq = spin(ringer, "seRingerMinFreq", Tr("Minimum frequency (Hz)"), 10, 400,
+                           TAbField::RingerMinFrequency);
+    seRingerNumberOfPeriods = spin(ringer, "seRingerNumberOfPeriods", Tr("Number of periods"), AnyMin, AnyMax,
                                    TAbField::RingerPeriods);
-    cbRingerClipType
-        = combo(ringer, "cbRingerClipType", "Clip type", {{"Bell core", 1}, {"DTMF", 2}}, TAbField::ClipType);
+    cbRingerClipType = combo(ringer, "cbRingerClipType", Tr("Clip type"),
+                             {{Tr("Bell core"), 1}, {Tr("DTMF"), 2}}, TAbField::ClipType);
 
-    QFormLayout *fsk = group(" FSK Clip ");
-    seFskClipTimeout = spin(fsk, "seFskClipTimeout", "Timeout (ms)", 0, 5000, TAbField::FskClipTimeout);
-    seFskClipSeizure = spin(fsk, "seFskClipSeizure", "Seizure (bits)", 0, 1000, TAbField::FskClipSeizure);
-    seFskClipMark = spin(fsk, "seFskClipMark", "Mark (bits)", 0, 1000, TAbField::FskClipMark);
+    QFormLayout *fsk = group(Tr(" FSK Clip "));
+    seFskClipTimeout = spin(fsk, "seFskClipTimeout", Tr("Timeout (ms)"), 0, 5000, TAbField::FskClipTimeout);
+    seFskClipSeizure = spin(fsk, "seFskClipSeizure", Tr("Seizure (bits)"), 0, 1000, TAbField::FskClipSeizure);
+    seFskClipMark = spin(fsk, "seFskClipMark", Tr("Mark (bits)"), 0, 1000, TAbField::FskClipMark);
 
-    QFormLayout *dtmf = group(" DTMF Tx ");
-    seDtmfTxToneOn = spin(dtmf, "seDtmfTxToneOn", "Tone on time (ms)", 0, 127, TAbField::DtmfTxToneOnTime);
+    QFormLayout *dtmf = group(Tr(" DTMF Tx "));
+    seDtmfTxToneOn
+        = spin(dtmf, "seDtmfTxToneOn", Tr("Tone on time (ms)"), 0, 127, TAbField::DtmfTxToneOnTime);
     seDtmfTxTonePause
-        = spin(dtmf, "seDtmfTxTonePause", "Tone pause time (ms)", 0, 127, TAbField::DtmfTxTonePauseTime);
-    seDtmfTxLevel = spin(dtmf, "seDtmfTxLevel", "Level offset (dB)", -20, 0, TAbField::DtmfTxLevelOffset);
+        = spin(dtmf, "seDtmfTxTonePause", Tr("Tone pause time (ms)"), 0, 127, TAbField::DtmfTxTonePauseTime);
+    seDtmfTxLevel = spin(dtmf, "seDtmfTxLevel", Tr("Level offset (dB)"), -20, 0, TAbField::DtmfTxLevelOffset);
 
-    seRecallLoop = spin(group(" Recall Loop Break Time "), "seRecallLoop", "(ms)", 10, 3000,
+    seRecallLoop = spin(group(Tr(" Recall Loop Break Time ")), "seRecallLoop", Tr("(ms)"), 10, 3000,
                         TAbField::RecallLoopBreakTime);
-    seDialToneTime
-        = spin(group(" Ring Timeout "), "seDialToneTime", "(ms)", AnyMin, AnyMax, TAbField::RingTimeout);
-    seDialToneTimeout = spin(group(" Dial Tone Detect Timeout "), "seDialToneTimeout", "(ms)", AnyMin, AnyMax,
-                             TAbField::DialToneDetectTimeout);
+    seDialToneTime = spin(group(Tr(" Ring Timeout ")), "seDialToneTime", Tr("(ms)"), AnyMin, AnyMax,
+                          TAbField::RingTimeout);
+    seDialToneTimeout = spin(group(Tr(" Dial Tone Detect Timeout ")), "seDialToneTimeout", Tr("(ms)"), AnyMin,
+                             AnyMax, TAbField::DialToneDetectTimeout);
 
-    QFormLayout *band = group(" Frequency Band ");
+    QFormLayout *band = group(Tr(" Frequency Band "));
     cbFreqBand = new QComboBox(this);
     cbFreqBand->setObjectName(QStringLiteral("cbFreqBand"));
     for (int index = 0; index <= 9; ++index)
@@ -100,50 +101,51 @@ TAnalogueSettingsForm::TAnalogueSettingsForm(QWidget *parent) : QDialog(parent)
     cbFreqBand->setToolTip(Tr("Writing the settings sets the frequency band to 0."));
     band->addRow(QString(), cbFreqBand);
 
-    seNumberOfBusyTonePeriods = spin(group(" Number of Busy Tone Periods "), "seNumberOfBusyTonePeriods",
-                                     "(periods)", 1, 255, TAbField::BusyTonePeriods);
+    seNumberOfBusyTonePeriods = spin(group(Tr(" Number of Busy Tone Periods ")), "seNumberOfBusyTonePeriods",
+                                     Tr("(periods)"), 1, 255, TAbField::BusyTonePeriods);
 
-    QFormLayout *gain = group(" Gain ");
-    seGainTx = spin(gain, "seGainTx", "Tx (dB)", -12, 12, TAbField::GainTx);
-    seGainRx = spin(gain, "seGainRx", "Rx (dB)", -12, 12, TAbField::GainRx);
+    QFormLayout *gain = group(Tr(" Gain "));
+    seGainTx = spin(gain, "seGainTx", Tr("Tx (dB)"), -12, 12, TAbField::GainTx);
+    seGainRx = spin(gain, "seGainRx", Tr("Rx (dB)"), -12, 12, TAbField::GainRx);
 
-    cbEcanState = combo(group(" Line Echo Canceller "), "cbEcanState", "State (On/Off)",
-                        {{"Off", 0}, {"On", 1}}, TAbField::LineEchoCanceller);
+    cbEcanState = combo(group(Tr(" Line Echo Canceller ")), "cbEcanState", Tr("State (On/Off)"),
+                        {{Tr("Off"), 0}, {Tr("On"), 1}}, TAbField::LineEchoCanceller);
 
-    QFormLayout *nlp = group(" NLP (suppressor) ");
-    cbNlpState = combo(nlp, "cbNlpState", "State (On/Off)", {{"Off", 0}, {"On", 1}}, TAbField::NlpState);
-    cbNlpMode = combo(nlp, "cbNlpMode", "Mode",
-                      {{"Limits the signal when it is active", 0},
-                       {"Reserved", 1},
-                       {"Sends sign noise when it is active", 2},
-                       {"Sends white noise when it is active", 3}},
+    QFormLayout *nlp = group(Tr(" NLP (suppressor) "));
+    cbNlpState
+        = combo(nlp, "cbNlpState", Tr("State (On/Off)"), {{Tr("Off"), 0}, {Tr("On"), 1}}, TAbField::NlpState);
+    cbNlpMode = combo(nlp, "cbNlpMode", Tr("Mode"),
+                      {{Tr("Limits the signal when it is active"), 0},
+                       {Tr("Reserved"), 1},
+                       {Tr("Sends sign noise when it is active"), 2},
+                       {Tr("Sends white noise when it is active"), 3}},
                       TAbField::NlpMode);
 
-    QFormLayout *cpt = group(" CPT ");
-    seCptBusyLowFreq
-        = spin(cpt, "seCptBusyLowFreq", "Busy low frequency (Hz)", 0, 4000, TAbField::CptBusyLowFrequency);
-    seCptBusyHighFreq
-        = spin(cpt, "seCptBusyHighFreq", "Busy high frequency (Hz)", 0, 4000, TAbField::CptBusyHighFrequency);
+    QFormLayout *cpt = group(Tr(" CPT "));
+    seCptBusyLowFreq = spin(cpt, "seCptBusyLowFreq", Tr("Busy low frequency (Hz)"), 0, 4000,
+                            TAbField::CptBusyLowFrequency);
+    seCptBusyHighFreq = spin(cpt, "seCptBusyHighFreq", Tr("Busy high frequency (Hz)"), 0, 4000,
+                             TAbField::CptBusyHighFrequency);
     seCptBusyToneOn
-        = spin(cpt, "seCptBusyToneOn", "Busy tone on time (ms)", 48, 65535, TAbField::CptBusyToneOnTime);
-    seCptBusyTonePause = spin(cpt, "seCptBusyTonePause", "Busy tone pause time (ms)", 48, 65535,
+        = spin(cpt, "seCptBusyToneOn", Tr("Busy tone on time (ms)"), 48, 65535, TAbField::CptBusyToneOnTime);
+    seCptBusyTonePause = spin(cpt, "seCptBusyTonePause", Tr("Busy tone pause time (ms)"), 48, 65535,
                               TAbField::CptBusyTonePauseTime);
-    seCptDialLowFreq
-        = spin(cpt, "seCptDialLowFreq", "Dial low frequency (Hz)", 0, 4000, TAbField::CptDialLowFrequency);
-    seCptDialHighFreq
-        = spin(cpt, "seCptDialHighFreq", "Dial high frequency (Hz)", 0, 4000, TAbField::CptDialHighFrequency);
+    seCptDialLowFreq = spin(cpt, "seCptDialLowFreq", Tr("Dial low frequency (Hz)"), 0, 4000,
+                            TAbField::CptDialLowFrequency);
+    seCptDialHighFreq = spin(cpt, "seCptDialHighFreq", Tr("Dial high frequency (Hz)"), 0, 4000,
+                             TAbField::CptDialHighFrequency);
     seCptDialToneOn
-        = spin(cpt, "seCptDialToneOn", "Dial tone on time (ms)", 0, 65535, TAbField::CptDialToneOnTime);
-    seCptDialTonePause = spin(cpt, "seCptDialTonePause", "Dial tone pause time (ms)", 0, 65535,
+        = spin(cpt, "seCptDialToneOn", Tr("Dial tone on time (ms)"), 0, 65535, TAbField::CptDialToneOnTime);
+    seCptDialTonePause = spin(cpt, "seCptDialTonePause", Tr("Dial tone pause time (ms)"), 0, 65535,
                               TAbField::CptDialTonePauseTime);
-    seCptDetectTolerance
-        = spin(cpt, "seCptDetectTolerance", "Detect tolerance (ms)", 48, 255, TAbField::CptDetectTolerance);
+    seCptDetectTolerance = spin(cpt, "seCptDetectTolerance", Tr("Detect tolerance (ms)"), 48, 255,
+                                TAbField::CptDetectTolerance);
 
-    QFormLayout *iwu = group(" IWU Gain ");
-    seIwuGainTx = spin(iwu, "seIwuGainTx", "Tx (db)", -12, 12, TAbField::Count);
+    QFormLayout *iwu = group(Tr(" IWU Gain "));
+    seIwuGainTx = spin(iwu, "seIwuGainTx", Tr("Tx (db)"), -12, 12, TAbField::Count);
     m_bindings.back().IsField = false;
     m_bindings.back().GainTx = true;
-    seIwuGainRx = spin(iwu, "seIwuGainRx", "Rx (dB)", -12, 12, TAbField::Count);
+    seIwuGainRx = spin(iwu, "seIwuGainRx", Tr("Rx (dB)"), -12, 12, TAbField::Count);
     m_bindings.back().IsField = false;
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "widgets/EnterPasswordForm.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -134,6 +135,21 @@ TEST_F(MainFormEventsTest, DebugSwitchReportsTheStartSettings)
     EXPECT_EQ(trace(),
               (QStringList {"Password accepted!",
                             "Debug info: Application \"InitCcfpStartSettings\" not all implemented"}));
+}
+
+// Times of readings from before a new login no longer hold.
+TEST_F(MainFormEventsTest, AcceptedPasswordClearsTheReadingTimes)
+{
+    const char *labels[] = {"lblRfpStatistic", "lblActiveCallStatistic", "lblAbnormalCallRelease"};
+    for (const char *name : labels) {
+        auto *label = m_form->findChild<QLabel *>(name);
+        ASSERT_NE(label, nullptr) << name;
+        label->setText(QStringLiteral("System time at last reading: 2026-12-13 08:00:00"));
+    }
+    sendPassword();
+    receive(bytes({0x20, 0x23, 1, 0, 0x01}));
+    for (const char *name : labels)
+        EXPECT_TRUE(m_form->findChild<QLabel *>(name)->text().isEmpty()) << name;
 }
 
 TEST_F(MainFormEventsTest, CommandModeTextGoesToTheTrace)

@@ -269,6 +269,49 @@ TEST_F(CliTablesTest, RfpsWrittenBackFromWhatEachFormatPrinted)
     }
 }
 
+// Under German the text table shows German headers, regions and read
+// errors and reads back as it was printed; the JSON keys stay English, so a
+// script reads the same keys in every language.
+TEST_F(CliTablesTest, GermanTablesReadBackAndJsonKeysStayEnglish)
+{
+    const QStringList server = startSim(false, {});
+    ASSERT_FALSE(server.isEmpty());
+    const QList<std::pair<QString, QString>> german {
+        {"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}};
+    const CliRun json = RunCli(server + QStringList {"--json", "rfps"}, 120000, german);
+    ASSERT_EQ(json.exitCode, Success) << qPrintable(json.err);
+    const QJsonObject nine = RfpOf(JsonOf(json), 9);
+    EXPECT_EQ(nine["Time slot in air"].toInt(), 0);
+    EXPECT_EQ(nine["Cable delay"].toInt(), 22);
+    const CliRun analogue = RunCli(server + QStringList {"--json", "analogue"}, 120000, german);
+    ASSERT_EQ(analogue.exitCode, Success) << qPrintable(analogue.err);
+    EXPECT_EQ(JsonOf(analogue)[0].toObject()["Ringer: Max frequency"].toInt(), 30);
+
+    const CliRun text = RunCli(server + QStringList {"--quiet", "rfps"}, 120000, german);
+    ASSERT_EQ(text.exitCode, Success) << qPrintable(text.err);
+    QStringList lines = text.out.split('\n');
+    const qsizetype start = lines[0].indexOf("Region");
+    const qsizetype width = lines[0].indexOf("Zeitschlitz auf der Luftschnittstelle") - start;
+    ASSERT_GT(start, 0) << qPrintable(lines[0]);
+    ASSERT_GT(width, 0) << qPrintable(lines[0]);
+    EXPECT_TRUE(text.out.contains("Europa")) << qPrintable(text.out);
+    const qsizetype fourteen = LineOf(lines, "14", ' ');
+    ASSERT_GT(fourteen, 0);
+    EXPECT_TRUE(lines[fourteen].contains("Fehler: Vorgang nicht erlaubt")) << qPrintable(lines[fourteen]);
+
+    const qsizetype three = LineOf(lines, "3", ' ');
+    ASSERT_GT(three, 0);
+    lines[three].replace(start, width, QString::fromUtf8("Südamerika").leftJustified(width));
+    const QString file = writeFile("rfps-de.txt", lines.join('\n').toUtf8());
+    const CliRun write = RunCli(server + QStringList {"--json", "rfps", "--write", file}, 120000, german);
+    ASSERT_EQ(write.exitCode, Success) << qPrintable(write.err);
+    const QJsonObject summary = QJsonDocument::fromJson(write.out.toUtf8()).object();
+    // The German read errors of RFPs 14 and 15 count as not read.
+    EXPECT_EQ(summary["written"].toInt(), 14);
+    EXPECT_EQ(summary["skipped"].toInt(), 2);
+    EXPECT_EQ(RfpOf(JsonOf(runCli(server + QStringList {"--json", "rfps"})), 3)["Region"].toInt(), 2);
+}
+
 TEST_F(CliTablesTest, RfpRefusedByTheServerIsNamedAndEndsWithCode6)
 {
     const QStringList server = startSim(false, {});

@@ -525,6 +525,14 @@ TEST_F(MsfDemoPageTest, LoginAndFeaturesSwitchTheControls)
     page.ApplyFeatures(features);
     EXPECT_TRUE(child<QWidget>("tsMsfFormat3")->isEnabled());
     EXPECT_TRUE(check("cbMsf3ResponsEnablerMaskBit1")->isEnabled());
+
+    // Vesk Plus only for a development build's software.
+    auto *tabs = child<QTabWidget>("pcMsf");
+    const int vesk = tabs->indexOf(child<QWidget>("tsVeskP"));
+    page.ApplyFeatures(TFeatureSwitches::For("PCS05B_"));
+    EXPECT_FALSE(tabs->isTabVisible(vesk));
+    page.ApplyFeatures(TFeatureSwitches::For("trunk_build_17"));
+    EXPECT_TRUE(tabs->isTabVisible(vesk));
 }
 
 TEST_F(MsfDemoPageTest, SettingsSurviveARestart)
