@@ -798,6 +798,11 @@ bool InstallationModel::load(const QString &path, QString *error)
         *error = QStringLiteral("trace/intervalMs must be at least 1");
         return false;
     }
+    traceBurst = file.value("trace/burst", traceBurst).toInt();
+    if (traceBurst < 0 || traceBurst > MaxTraceBurst) {
+        *error = QStringLiteral("trace/burst must be 0 to %1").arg(MaxTraceBurst);
+        return false;
+    }
 
     file.beginGroup("faults");
     faults.wrongLengths = file.value("wrongLengths", false).toBool();

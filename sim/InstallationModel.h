@@ -28,6 +28,7 @@ struct InstallationModel
     static constexpr int AbFieldCount = 29;
     static constexpr int CompanyTextCount = 11;
     static constexpr int EmailTextCount = 7;
+    static constexpr int MaxTraceBurst = 10000;
 
     struct Card
     {
@@ -256,6 +257,9 @@ struct InstallationModel
 
     // Trace texts while the trace level is above 0: one every traceIntervalMs.
     int traceIntervalMs = 1000;
+    // Texts sent at once, in one write, whenever the level is set above 0: a
+    // trace burst (0: none).
+    int traceBurst = 0;
 
     // The users (PPIDs 1 to users) and the system gains in dB.
     UserDatabase userDatabase;

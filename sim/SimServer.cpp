@@ -123,6 +123,16 @@ void SimServer::send(const QByteArray &ndu)
         emitNdu(ndu);
 }
 
+void SimServer::sendBurst(const QByteArrayList &ndus)
+{
+    if (m_holding) {
+        m_held.append(ndus);
+        return;
+    }
+    for (qsizetype i = 0; i < ndus.size(); ++i)
+        emitNdu(ndus[i], i + 1 < ndus.size());
+}
+
 void SimServer::emitNdu(const QByteArray &ndu, bool burstContinues)
 {
     // A muted server drops what it would send, late answers included.

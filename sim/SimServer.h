@@ -53,6 +53,8 @@ public:
 
     // Handlers and features call this to answer or indicate.
     void send(const QByteArray &ndu);
+    // Several NDUs that go out together, in one write where the side can.
+    void sendBurst(const QByteArrayList &ndus);
     // The server restarts: every link side drops its client (a serial line
     // cannot be dropped, so the server starts over on it at once), and the
     // login asks for the password anew on the next connection.

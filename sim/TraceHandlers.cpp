@@ -104,8 +104,10 @@ void TraceHandlers::handle(std::uint8_t subEvent, const QByteArray &data)
         if (accepted)
             m_level = *level;
         updateTimer();
-        return m_server.send(
-            SimServer::makeNdu(Event, LevelWriteCfm, WireWriter().byte(accepted ? 0 : 1).data()));
+        m_server.send(SimServer::makeNdu(Event, LevelWriteCfm, WireWriter().byte(accepted ? 0 : 1).data()));
+        if (accepted)
+            sendBurst();
+        return;
     }
     case ListenInReq:
         return listenIn(data);
@@ -158,6 +160,7 @@ void TraceHandlers::setFilter(const QByteArray &data)
     m_filter = filter;
     updateTimer();
     answer(FilterAccepted);
+    sendBurst();
 }
 
 void TraceHandlers::listenIn(const QByteArray &data)
@@ -226,4 +229,16 @@ QByteArray TraceHandlers::nextText()
 void TraceHandlers::sendTrace()
 {
     m_server.send(SimServer::makeNdu(Event, TraceMessageInd, nextText() + '\0'));
+}
+
+// After the confirm, as a server that had a backlog of trace would.
+void TraceHandlers::sendBurst()
+{
+    if (m_level == 0 || !m_connected || (m_streamAllowed && !m_streamAllowed()))
+        return;
+    QByteArrayList burst;
+    burst.reserve(m_model.traceBurst);
+    for (int i = 0; i < m_model.traceBurst; ++i)
+        burst << SimServer::makeNdu(Event, TraceMessageInd, nextText() + '\0');
+    m_server.sendBurst(burst);
 }

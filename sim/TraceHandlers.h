@@ -15,7 +15,8 @@ class SimServer;
 // message level and the filters, which the server keeps across connections,
 // listening in, and the trace stream itself. While a client is connected
 // (and logged in, see setStreamAllowed) and the level is above 0, a trace
-// text goes out every traceIntervalMs, about the filters' user and RFP.
+// text goes out every traceIntervalMs, about the filters' user and RFP; a
+// level set above 0 also sends traceBurst texts at once.
 class TraceHandlers : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ private:
     void setFilter(const QByteArray &data);
     void listenIn(const QByteArray &data);
     void updateTimer();
+    void sendBurst();
 
     SimServer &m_server;
     InstallationModel &m_model;

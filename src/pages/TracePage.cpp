@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,11 +20,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -53,9 +58,54 @@ TTracePage::TTracePage(TPageHost &host, QWidget *parent) : TPage(host, QStringLi
     reTrace->setObjectName("reTrace");
     reTrace->setReadOnly(true);
 
+    reTrace->viewport()->installEventFilter(this);
+    // What is highlighted follows what is shown.
+    connect(reTrace->verticalScrollBar(), &QScrollBar::valueChanged, this, &TTracePage::UpdateHighlights);
+    connect(reTrace->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TTracePage::UpdateHighlights);
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.setInterval(BatchIntervalMs);
+    connect(&m_batchTimer, &QTimer::timeout, this, &TTracePage::FlushTrace);
+
     bbtnClearStatusMessageList = new QPushButton(Tr("Clear"), this);
     bbtnClearStatusMessageList->setObjectName("bbtnClearStatusMessageList");
-    connect(bbtnClearStatusMessageList, &QPushButton::clicked, reTrace, &QPlainTextEdit::clear);
+    connect(bbtnClearStatusMessageList, &QPushButton::clicked, this, &TTracePage::ClearTrace);
+
+    edtFindTrace = new QLineEdit(this);
+    edtFindTrace->setObjectName("edtFindTrace");
+    edtFindTrace->setPlaceholderText(Tr("Find in trace"));
+    edtFindTrace->setClearButtonEnabled(true);
+    edtFindTrace->setMinimumWidth(edtFindTrace->fontMetrics().averageCharWidth() * FindFieldCharacters);
+    edtFindTrace->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(edtFindTrace, &QLineEdit::textChanged, this, &TTracePage::UpdateHighlights);
+    connect(edtFindTrace, &QLineEdit::returnPressed, this, &TTracePage::FindNext);
+    // Only while the focus is on the page: other pages keep these keys.
+    actFindTrace = new QAction(Tr("Find in trace"), this);
+    actFindTrace->setObjectName("actFindTrace");
+    actFindTrace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(actFindTrace, &QAction::triggered, this, [this] {
+        edtFindTrace->setFocus(Qt::ShortcutFocusReason);
+        edtFindTrace->selectAll();
+    });
+    actFindNext = new QAction(Tr("Find next"), this);
+    actFindNext->setObjectName("actFindNext");
+    actFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(actFindNext, &QAction::triggered, this, &TTracePage::FindNext);
+    actFindPrevious = new QAction(Tr("Find previous"), this);
+    actFindPrevious->setObjectName("actFindPrevious");
+    actFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(actFindPrevious, &QAction::triggered, this, &TTracePage::FindPrevious);
+    for (QAction *action : {actFindTrace, actFindNext, actFindPrevious}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    btnFindPrevious = new QToolButton(this);
+    btnFindPrevious->setObjectName("btnFindPrevious");
+    btnFindPrevious->setDefaultAction(actFindPrevious);
+    btnFindPrevious->setArrowType(Qt::UpArrow);
+    btnFindNext = new QToolButton(this);
+    btnFindNext->setObjectName("btnFindNext");
+    btnFindNext->setDefaultAction(actFindNext);
+    btnFindNext->setArrowType(Qt::DownArrow);
 
     actStartTraceMessageLogToFile = new QAction(this);
     actStartTraceMessageLogToFile->setObjectName("actStartTraceMessageLogToFile");
@@ -79,7 +129,13 @@ TTracePage::TTracePage(TPageHost &host, QWidget *parent) : TPage(host, QStringLi
     buttons->addStretch();
     buttons->addWidget(edtCommandModeText, 1);
     buttons->addWidget(btnSendCommandModeText);
+    auto *find = new QHBoxLayout;
+    find->addStretch();
+    find->addWidget(edtFindTrace);
+    find->addWidget(btnFindPrevious);
+    find->addWidget(btnFindNext);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(find);
     layout->addWidget(reTrace);
     layout->addLayout(buttons);
 
@@ -130,8 +186,9 @@ void TTracePage::RegisterTraceHandlers()
                                            TEventHandlers::Unlisted::NotSupported);
     handlers.On<TTraceFilterCfm>(this, [this](const TTraceFilterCfm &confirm) {
         static const char *const texts[]
-            = {"Trace filter OK", "Trace filter: Invalid PPID", "Trace filter: Invalid LID",
-               "Trace filter: Invalid RFP Number", "Trace filter: Invalid Local Number (DN)"};
+            = {TrNoop("Trace filter OK"), TrNoop("Trace filter: Invalid PPID"),
+               TrNoop("Trace filter: Invalid LID"), TrNoop("Trace filter: Invalid RFP Number"),
+               TrNoop("Trace filter: Invalid Local Number (DN)")};
         Host().ShowStatusMessage(std::size_t(confirm.Status) < std::size(texts)
                                      ? Tr(texts[confirm.Status])
                                      : Tr("Unknown trace filter reply!"),
@@ -178,35 +235,153 @@ void TTracePage::RegisterTraceHandlers()
 
 void TTracePage::AddTraceLine(const QString &text)
 {
-    reTrace->appendPlainText(text);
-    TrimTrace();
-    reTrace->verticalScrollBar()->setValue(reTrace->verticalScrollBar()->maximum());
+    Enqueue(text, true);
 }
 
 void TTracePage::AddTraceText(const QString &text)
 {
-    QTextCursor cursor(reTrace->document());
+    Enqueue(text, false);
+}
+
+void TTracePage::Enqueue(const QString &text, bool line)
+{
+    m_pending.push_back({text, line});
+    if (!m_batchTimer.isActive())
+        m_batchTimer.start();
+}
+
+// One edit block: the box lays out and repaints once for the whole batch.
+void TTracePage::FlushTrace()
+{
+    m_batchTimer.stop();
+    if (m_pending.empty())
+        return;
+    QScrollBar *bar = reTrace->verticalScrollBar();
+    // A user who scrolled up or went to a match is not pulled away.
+    const bool following = bar->value() == bar->maximum();
+    QTextDocument *document = reTrace->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    for (const TPendingTrace &piece : m_pending) {
+        // As appendPlainText: a line starts a paragraph unless the box is empty.
+        if (piece.Line && !document->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(piece.Text);
+    }
+    cursor.endEditBlock();
+    m_pending.clear();
     TrimTrace();
-    reTrace->verticalScrollBar()->setValue(reTrace->verticalScrollBar()->maximum());
+    if (following)
+        bar->setValue(bar->maximum());
+    UpdateHighlights();
 }
 
 // The stream runs as long as the connection: the box drops its oldest quarter
-// rather than grow without end.
+// rather than grow without end. Many short lines cost as much as long text.
 void TTracePage::TrimTrace()
 {
     QTextDocument *document = reTrace->document();
-    if (document->characterCount() <= MaxTraceCharacters)
+    int cut = 0;
+    if (document->characterCount() > MaxTraceCharacters)
+        cut = document->characterCount() - MaxTraceCharacters * 3 / 4;
+    if (document->blockCount() > MaxTraceLines)
+        cut = std::max(
+            cut, document->findBlockByNumber(document->blockCount() - MaxTraceLines * 3 / 4).position());
+    if (cut == 0)
         return;
     QTextCursor cursor(document);
-    cursor.setPosition(document->characterCount() - MaxTraceCharacters * 3 / 4, QTextCursor::KeepAnchor);
+    cursor.setPosition(cut, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 
-QString TTracePage::Text() const
+void TTracePage::ClearTrace()
 {
+    m_batchTimer.stop();
+    m_pending.clear();
+    reTrace->clear();
+    UpdateHighlights();
+}
+
+QString TTracePage::Text()
+{
+    FlushTrace();
     return reTrace->toPlainText();
+}
+
+bool TTracePage::FindNext()
+{
+    return Find(false);
+}
+
+bool TTracePage::FindPrevious()
+{
+    return Find(true);
+}
+
+bool TTracePage::Find(bool backward)
+{
+    const QString text = edtFindTrace->text();
+    if (text.isEmpty())
+        return false;
+    FlushTrace();
+    const QTextDocument::FindFlags flags
+        = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (reTrace->find(text, flags))
+        return true;
+    // Round from the other end.
+    const QTextCursor from = reTrace->textCursor();
+    QTextCursor end = from;
+    end.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+    reTrace->setTextCursor(end);
+    if (reTrace->find(text, flags))
+        return true;
+    reTrace->setTextCursor(from);
+    Host().ShowStatusMessage(Tr("Not found in the trace: %1").arg(text), TPageHost::ToStatusBar);
+    return false;
+}
+
+// Only the matches on screen: a full box holds two million characters, and
+// the text runs together in one paragraph when the server sends no line breaks.
+void TTracePage::UpdateHighlights()
+{
+    const QString text = edtFindTrace->text();
+    if (text.isEmpty()) {
+        if (std::exchange(m_highlighted, false))
+            reTrace->setExtraSelections({});
+        return;
+    }
+    QTextDocument *document = reTrace->document();
+    const QRect shown = reTrace->viewport()->rect();
+    // A match may stick out at either edge.
+    const int first = std::max(0, reTrace->cursorForPosition(shown.topLeft()).position() - int(text.size()));
+    const int last = std::min(document->characterCount() - 1,
+                              reTrace->cursorForPosition(shown.bottomRight()).position() + int(text.size()));
+    QTextCursor range(document);
+    range.setPosition(first);
+    range.setPosition(last, QTextCursor::KeepAnchor);
+    // One character per position: paragraph ends come as U+2029.
+    const QString onScreen = range.selectedText();
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 230, 80));
+    format.setForeground(Qt::black);
+    QList<QTextEdit::ExtraSelection> selections;
+    for (qsizetype at = onScreen.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
+         at = onScreen.indexOf(text, at + text.size(), Qt::CaseInsensitive)) {
+        QTextEdit::ExtraSelection selection {QTextCursor(document), format};
+        selection.cursor.setPosition(first + int(at));
+        selection.cursor.setPosition(first + int(at + text.size()), QTextCursor::KeepAnchor);
+        selections << selection;
+    }
+    reTrace->setExtraSelections(selections);
+    m_highlighted = true;
+}
+
+bool TTracePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == reTrace->viewport() && event->type() == QEvent::Resize)
+        UpdateHighlights();
+    return TPage::eventFilter(watched, event);
 }
 
 void TTracePage::AddTraceLevelActions(QMenu *menu) const

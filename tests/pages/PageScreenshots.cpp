@@ -278,6 +278,8 @@ int main(int argc, char *argv[])
     trace.AddTraceLine(QStringLiteral("Password accepted!"));
     for (int i = 0; i < 8; ++i)
         host.trace.sendTrace();
+    // A search, so that the picture shows the highlight.
+    trace.findChild<QLineEdit *>("edtFindTrace")->setText(QStringLiteral("call"));
     saved &= Save(trace, folder, "page-trace");
     trace.ShowTraceFilters();
     saved &= Save(*trace.TraceFilters(), folder, "dialog-trace-filters");

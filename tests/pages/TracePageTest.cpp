@@ -1,20 +1,25 @@
 // The Trace page against the simulator's trace handlers: trace texts kept as
 // sent in the box and in the trace message file, the file's header and its
 // write failures, the trace level round trip, the filter dialog's request
-// and answers, command-mode text, the other trace indications, and the
-// bound on the box.
+// and answers, command-mode text, the other trace indications, the batches
+// and bounds of the box, and find with its highlight.
 #include "pages/TracePage.h"
 #include "PageSimHost.h"
 #include "WaitFor.h"
 #include "pages/TraceFiltersForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,27 @@ protected:
     }
     QAction *action(const QString &name) const { return child<QAction>(name); }
     QPushButton *button(const QString &name) const { return child<QPushButton>(name); }
+    QPlainTextEdit *box() const { return child<QPlainTextEdit>("reTrace"); }
+    QLineEdit *findField() const { return child<QLineEdit>("edtFindTrace"); }
+    // What the box shows now, without appending what is queued.
+    QString shownText() const { return box()->toPlainText(); }
+    // The text of each highlighted match and where it starts.
+    QList<std::pair<QString, int>> highlights() const
+    {
+        QList<std::pair<QString, int>> found;
+        for (const QTextEdit::ExtraSelection &selection : box()->extraSelections())
+            found.append({selection.cursor.selectedText(), selection.cursor.selectionStart()});
+        return found;
+    }
+    // Shown at a size where the box scrolls, and active, so that its keys
+    // reach it.
+    void showPage()
+    {
+        page.resize(700, 400);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
     void traceText(const QByteArray &bytes) { host.Deliver(Ndu(Trace, 0x22, bytes)); }
     bool shown(const QString &text)
     {
@@ -270,7 +296,7 @@ TEST_F(TracePageTest, CommandModeTextIsSentWithCarriageReturnAndLineFeed)
     EXPECT_TRUE(page.Text().endsWith("ok")) << page.Text().toStdString();
 }
 
-TEST_F(TracePageTest, BoxKeepsTheNewestTextWithinItsBound)
+TEST_F(TracePageTest, BoxKeepsTheNewestTextWithinItsBounds)
 {
     const QString chunk(TTracePage::MaxTraceCharacters / 2, QLatin1Char('x'));
     page.AddTraceLine("oldest");
@@ -283,4 +309,163 @@ TEST_F(TracePageTest, BoxKeepsTheNewestTextWithinItsBound)
 
     button("bbtnClearStatusMessageList")->click();
     EXPECT_TRUE(page.Text().isEmpty());
+
+    // Short lines are bounded by their count: the newest stay, in order.
+    const int lines = TTracePage::MaxTraceLines + TTracePage::MaxTraceLines / 2;
+    for (int i = 0; i < lines; ++i)
+        page.AddTraceLine(QString::number(i));
+    const QStringList kept = page.Text().split('\n');
+    ASSERT_LE(kept.size(), TTracePage::MaxTraceLines);
+    ASSERT_GT(kept.size(), TTracePage::MaxTraceLines / 2);
+    for (int i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], QString::number(lines - kept.size() + i)) << i;
+}
+
+TEST_F(TracePageTest, TextsOfOnePassReachTheBoxInOneBatchAndTheFileAtOnce)
+{
+    const QString path = dir.filePath("burst.tmf");
+    startLog(path);
+    ASSERT_TRUE(page.IsLoggingToFile());
+    const qsizetype header = ReadFile(path).size();
+
+    int changes = 0;
+    QObject::connect(box()->document(), &QTextDocument::contentsChange, &page, [&changes] { ++changes; });
+    QByteArray sent;
+    QString inBox;
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray text = QByteArray("piece ") + QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : " ");
+        traceText(text);
+        sent += text;
+        inBox += QString::fromLatin1(text).replace("\r\n", "\n");
+        if (i == 500) {
+            // The window's own line between them keeps its place.
+            page.AddTraceLine("a line of the window");
+            inBox += "\na line of the window";
+        }
+    }
+    // The file has every text as it came; the box has nothing yet.
+    EXPECT_EQ(ReadFile(path).mid(header), sent);
+    EXPECT_TRUE(shownText().isEmpty());
+
+    ASSERT_TRUE(waitFor([this] { return !shownText().isEmpty(); }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shownText(), inBox);
+    EXPECT_TRUE(host.guardReports.isEmpty()) << host.guardReports.join('\n').toStdString();
+
+    // Clear drops what is still queued too.
+    traceText("queued");
+    button("bbtnClearStatusMessageList")->click();
+    page.FlushTrace();
+    EXPECT_TRUE(shownText().isEmpty());
+}
+
+TEST_F(TracePageTest, BoxFollowsTheEndOnlyWhileItShowsIt)
+{
+    showPage();
+    QScrollBar *bar = box()->verticalScrollBar();
+    const auto addLines = [this](int count) {
+        for (int i = 0; i < count; ++i)
+            page.AddTraceLine(QStringLiteral("line %1").arg(i));
+        page.FlushTrace();
+    };
+    addLines(200);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Scrolled up: the next batch leaves the view where it is.
+    bar->setValue(10);
+    addLines(50);
+    EXPECT_EQ(bar->value(), 10);
+    // Back at the end: it follows again.
+    bar->setValue(bar->maximum());
+    addLines(50);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(TracePageTest, FindGoesRoundTheMatchesInAnyLetterCase)
+{
+    page.AddTraceText("L2 PP 201: call SETUP\r\nL2 PP 202: call release\r\nL2 PP 203: call setup\r\n");
+    page.AddTraceLine("Setup done");
+    const QString text = page.Text();
+    const QList<int> matches {int(text.indexOf("SETUP")), int(text.indexOf("setup")),
+                              int(text.indexOf("Setup"))};
+    findField()->setText("setup");
+    const auto selected = [this] {
+        return std::pair(box()->textCursor().selectedText(), box()->textCursor().selectionStart());
+    };
+    const std::pair<bool, int> steps[] = {
+        // Forward, round the end, then back round the start.
+        {false, 0}, {false, 1}, {false, 2}, {false, 0}, {true, 2}, {true, 1},
+    };
+    for (const auto &[backward, match] : steps) {
+        ASSERT_TRUE(backward ? page.FindPrevious() : page.FindNext());
+        EXPECT_EQ(selected().second, matches[match]) << match;
+        EXPECT_EQ(selected().first.toLower(), "setup");
+    }
+    EXPECT_TRUE(host.statusMessages.isEmpty());
+
+    // No match: said so, and the selection stays.
+    findField()->setText("detach");
+    EXPECT_FALSE(page.FindNext());
+    EXPECT_FALSE(page.FindPrevious());
+    EXPECT_EQ(host.statusMessages, QStringList(2, "Not found in the trace: detach"));
+    EXPECT_EQ(selected().second, matches[1]);
+
+    // A text that is still queued is found too.
+    page.AddTraceText("PP 204 detach");
+    EXPECT_TRUE(page.FindNext());
+    EXPECT_EQ(selected().second, page.Text().indexOf("detach"));
+}
+
+TEST_F(TracePageTest, KeysFindFromAnywhereOnThePage)
+{
+    page.AddTraceText("alpha beta\r\nBETA gamma\r\n");
+    showPage();
+    box()->setFocus();
+    QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(findField()->hasFocus());
+    QTest::keyClicks(findField(), "beta");
+    QTest::keyClick(findField(), Qt::Key_Return);
+    EXPECT_EQ(box()->textCursor().selectionStart(), 6);
+    QTest::keyClick(findField(), Qt::Key_F3);
+    EXPECT_EQ(box()->textCursor().selectionStart(), 11);
+    box()->setFocus();
+    QTest::keyClick(box(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(box()->textCursor().selectionStart(), 6);
+    // Ctrl+F again selects the field's text for a new search.
+    QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(findField()->selectedText(), "beta");
+}
+
+TEST_F(TracePageTest, MatchesOnScreenAreHighlighted)
+{
+    showPage();
+    for (int i = 0; i < 5000; ++i)
+        page.AddTraceText(QStringLiteral("L2 PP %1 RFP 3: Call setup, call release\r\n").arg(i));
+    page.FlushTrace();
+    findField()->setText("CALL");
+    const QList<std::pair<QString, int>> atEnd = highlights();
+    // Only what the box shows: two matches in each line on screen.
+    ASSERT_FALSE(atEnd.isEmpty());
+    EXPECT_LT(atEnd.size(), 200);
+    const QTextBlock firstShown = box()->cursorForPosition(QPoint(0, 0)).block();
+    for (const auto &[text, start] : atEnd) {
+        EXPECT_EQ(text.toLower(), "call");
+        EXPECT_GE(start, firstShown.position());
+    }
+    EXPECT_TRUE(firstShown.text().startsWith("L2 PP 49")) << firstShown.text().toStdString();
+
+    // They follow the view.
+    box()->verticalScrollBar()->setValue(0);
+    const QList<std::pair<QString, int>> atStart = highlights();
+    ASSERT_FALSE(atStart.isEmpty());
+    EXPECT_EQ(atStart.front(), std::pair(QString("Call"), int(QString("L2 PP 0 RFP 3: ").size())));
+
+    // And the field: a text nowhere, then none.
+    findField()->setText("handover");
+    EXPECT_TRUE(highlights().isEmpty());
+    findField()->setText("release");
+    EXPECT_FALSE(highlights().isEmpty());
+    findField()->clear();
+    EXPECT_TRUE(highlights().isEmpty());
 }

@@ -329,6 +329,53 @@ TEST_F(MsfAndTraceHandlersTest, TraceTextsFlowOnlyWhileConnectedAndEnabled)
     EXPECT_FALSE(trace->tracing());
 }
 
+TEST_F(MsfAndTraceHandlersTest, ALevelSetAboveZeroSendsTheBurstInOneWriteAfterItsConfirm)
+{
+    model.traceBurst = 3;
+    QList<bool> continues;
+    const QObject context;
+    QObject::connect(&server, &SimServer::nduOut, &context,
+                     [&continues](const QByteArray &, bool more) { continues << more; });
+    // No client, no burst.
+    EXPECT_EQ(traceAnswer(0x27, Bytes({2})), QByteArrayList({Ndu(0x33, 0x28, Bytes({0}))}));
+
+    server.clientConnected();
+    continues.clear();
+    const QByteArrayList burst = traceAnswer(0x27, Bytes({2}));
+    ASSERT_EQ(burst.size(), 4);
+    EXPECT_EQ(burst[0], Ndu(0x33, 0x28, Bytes({0})));
+    for (int i = 1; i < 4; ++i) {
+        const QByteArray &ndu = burst[i];
+        EXPECT_EQ(ndu.left(2), Bytes({0x33, 0x22}));
+        EXPECT_EQ(std::uint8_t(ndu[2]) | std::uint8_t(ndu[3]) << 8, ndu.size() - 4);
+        EXPECT_TRUE(ndu.mid(4).startsWith("L2 ")) << ndu.constData();
+        EXPECT_TRUE(ndu.endsWith(QByteArray("\r\n") + '\0'));
+    }
+    // The answer goes alone; the three texts in one write.
+    EXPECT_EQ(continues, (QList<bool> {false, true, true, false}));
+
+    const struct
+    {
+        const char *name;
+        std::uint8_t subEvent;
+        QByteArray data;
+        qsizetype sent;
+    } cases[] = {
+        {"refused level", 0x27, Bytes({5}), 1},
+        {"level 0", 0x27, Bytes({0}), 1},
+        {"accepted filter", 0x20, Bytes({1, 0, 0, 0, 0}), 4},
+        {"refused filter", 0x20, Bytes({1, 0, 0, 0x80, 0}) + Bytes({0x77, 0x0F}), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(traceAnswer(c.subEvent, c.data).size(), c.sent);
+    }
+    // Before the login the stream waits, the burst too.
+    trace->setStreamAllowed([] { return false; });
+    EXPECT_EQ(traceAnswer(0x27, Bytes({3})).size(), 1);
+    server.clientDisconnected();
+}
+
 TEST(MsfInstallationFile, HandsetsAreLoadedAndChecked)
 {
     QTemporaryDir dir;
@@ -339,7 +386,7 @@ TEST(MsfInstallationFile, HandsetsAreLoadedAndChecked)
         file.write(text);
     };
     write("[handsets]\nsize=2\n1\\dn=401\n1\\state=busy\n1\\keys=1, OK\n1\\sensorValues=0102\n"
-          "2\\dn=402\n2\\group=7\n2\\reply=yes\n2\\menuChoice=2\n\n[trace]\nintervalMs=250\n");
+          "2\\dn=402\n2\\group=7\n2\\reply=yes\n2\\menuChoice=2\n\n[trace]\nintervalMs=250\nburst=500\n");
     InstallationModel model;
     QString error;
     ASSERT_TRUE(model.load(path, &error)) << error.toStdString();
@@ -353,6 +400,7 @@ TEST(MsfInstallationFile, HandsetsAreLoadedAndChecked)
     EXPECT_EQ(model.findHandset("402")->group, 7);
     EXPECT_EQ(model.findHandset("402")->reply, "yes");
     EXPECT_EQ(model.traceIntervalMs, 250);
+    EXPECT_EQ(model.traceBurst, 500);
 
     for (const char *bad :
          {"[handsets]\nsize=1\n1\\dn=\n", "[handsets]\nsize=1\n1\\dn=1\n1\\state=gone\n",
@@ -363,6 +411,13 @@ TEST(MsfInstallationFile, HandsetsAreLoadedAndChecked)
         InstallationModel rejected;
         EXPECT_FALSE(rejected.load(path, &error));
         EXPECT_TRUE(error.contains("handsets/1")) << error.toStdString();
+    }
+    for (const char *bad : {"[trace]\nburst=-1\n", "[trace]\nburst=10001\n"}) {
+        SCOPED_TRACE(bad);
+        write(bad);
+        InstallationModel rejected;
+        EXPECT_FALSE(rejected.load(path, &error));
+        EXPECT_TRUE(error.contains("trace/burst")) << error.toStdString();
     }
 }
 
