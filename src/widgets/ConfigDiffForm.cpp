@@ -62,6 +62,10 @@ TConfigDiffForm::TConfigDiffForm(TConfigDiffModel &model, const QString &title, 
     m_view->setObjectName(QStringLiteral("tvDifferences"));
     m_view->setModel(proxy);
     m_view->setSortingEnabled(true);
+    // A header starts with a descending indicator; the differences read
+    // best, and export, in name order.
+    m_view->sortByColumn(TConfigDiffModel::SettingColumn, Qt::AscendingOrder);
+    m_view->resizeColumnsToContents();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_count = new QLabel(this);

@@ -3,10 +3,12 @@
 //   halvo_page_screenshots OUTPUT_FOLDER
 #include "PageSimHost.h"
 #include "WaitFor.h"
+#include "data/ConfigDiffModel.h"
 #include "data/InstallationSummaryData.h"
 #include "events/EventMessagesGateway.h"
 #include "events/GainSettingEventGateway.h"
 #include "events/UserDataEventGateway.h"
+#include "foundation/StatusHistory.h"
 #include "jobs/AnalogueConfig.h"
 #include "jobs/JobHost.h"
 #include "jobs/PpStatistic.h"
@@ -17,10 +19,12 @@
 #include "pages/BaseStationsPage.h"
 #include "pages/CallConfigurationForm.h"
 #include "pages/CallStatisticPage.h"
+#include "pages/ChangePasswordForm.h"
 #include "pages/EmailReportPage.h"
 #include "pages/IpConfigForm.h"
 #include "pages/MediaResourcePage.h"
 #include "pages/MsfDemoPage.h"
+#include "pages/OutgoingLinePrefixForm.h"
 #include "pages/PhonebookConfigurationPage.h"
 #include "pages/PpStatisticPage.h"
 #include "pages/RfpHandoverForm.h"
@@ -37,10 +41,9 @@
 #include "pages/TracePage.h"
 #include "pages/UsersPage.h"
 #include "pages/VoiceEncryptionForm.h"
-#include "foundation/StatusHistory.h"
-#include "jobs/RfpConfig.h"
 #include "session/RunningJobs.h"
 #include "widgets/AnalogueSettingsForm.h"
+#include "widgets/ConfigDiffForm.h"
 #include "widgets/EditConnectionForm.h"
 #include "widgets/JobsPanel.h"
 #include "widgets/StatusHistoryView.h"
@@ -106,9 +109,21 @@ bool SaveComforts(const QString &folder)
     record.IpAddress = "10.0.0.5";
     record.TcpPort = 10000;
     editor.LoadRecord(record);
-    editor.findChild<QLabel *>("lblTestResult")->setText(
-        TConnectionTest::OutcomeText(TConnectionTest::Outcome::Passed));
+    editor.findChild<QLabel *>("lblTestResult")
+        ->setText(TConnectionTest::OutcomeText(TConnectionTest::Outcome::Passed));
     saved &= Save(editor, folder, "dialog-edit-connection");
+
+    // A compare of a saved configuration with the server.
+    TConfigDiffModel differences;
+    differences.SetDifferences({{"rfp/4", "band", 2, 1, false},
+                                {"sip/proxy", "sip.proxy.domain", "pbx.site-a.example", "pbx.example", false},
+                                {"system/prefix", "prefix", "9", "0", false},
+                                {"user/7", "name", "Reception", "Front desk", false},
+                                {"shelf/1", "softwarePcs", "PCS04F", "PCS04G", true}},
+                               "Server");
+    TConfigDiffForm compare(differences, "Compare", false);
+    compare.resize(640, 300);
+    saved &= Save(compare, folder, "dialog-config-diff");
     return saved;
 }
 
@@ -312,6 +327,13 @@ int main(int argc, char *argv[])
     TCallConfigurationForm calls(host);
     calls.Read();
     saved &= Save(calls, folder, "dialog-call-configuration");
+
+    TOutgoingLinePrefixForm prefix(host);
+    prefix.Read();
+    saved &= Save(prefix, folder, "dialog-outgoing-line-prefix");
+
+    TChangePasswordForm password(host);
+    saved &= Save(password, folder, "dialog-change-password");
 
     // The two configuration pages as their read jobs leave them.
     TJobResult read;

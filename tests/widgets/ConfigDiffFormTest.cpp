@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,13 @@ TEST(ConfigDiffFormTest, FiltersBySettingAndReadOnlyAndExportsWhatItShows)
 
     TConfigDiffForm form(model, "Compare", false);
     EXPECT_EQ(form.VisibleRows(), 4);
+    // In name order, as the view shows them.
+    QStringList settings;
+    for (const QByteArray &line : form.VisibleCsv().split('\n').mid(1, 4))
+        settings << QString::fromUtf8(line.left(line.indexOf(',')));
+    EXPECT_EQ(settings,
+              (QStringList {"rfp/4.band", "shelf/1.softwarePcs", "system/prefix.prefix",
+                            "user/7.authenticationPassword"}));
     form.SetShowReadOnly(false);
     EXPECT_EQ(form.VisibleRows(), 3);
     form.SetFilterText("PREFIX");
