@@ -2,12 +2,11 @@
 // server session against halvo-sim over TCP: read, change, write, read
 // again; a refused RFP write; a cancelled read; the defaults reset.
 #include "PortOnSession.h"
+#include "SessionPageHost.h"
 #include "SimProcess.h"
 #include "WaitFor.h"
 #include "pages/AnalogueSettingsPage.h"
 #include "pages/BaseStationsPage.h"
-#include "pages/PageHost.h"
-#include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "session/TelnetConnectionPort.h"
 #include "widgets/AnalogueSettingsForm.h"
@@ -27,33 +26,6 @@ namespace {
 
 constexpr int JobWaitMs = 30000;
 
-// A page host on a real session: received events reach the handlers as in
-// the main window, after the jobs were offered them.
-class SessionHost : public TPageHost
-{
-public:
-    SessionHost()
-    {
-        QObject::connect(&session, &TServerSession::eventReceived, &session,
-                         [this](const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &) {
-                             if (!event->Error)
-                                 handlers.Dispatch(*event);
-                         });
-    }
-    TServerSession &Session() override { return session; }
-    TEventHandlers &EventHandlers() override { return handlers; }
-    void SendNdu(TEventNduPtr request) override { session.SendNdu(std::move(request)); }
-    void ShowStatusMessage(const QString &text, int) override { statusMessages << text; }
-    void AddTraceLine(const QString &text) override { traceLines << text; }
-    void ShowError(const QString &text) override { errors << text; }
-
-    TServerSession session;
-    TEventHandlers handlers {[this](const QString &text) { errors << text; }};
-    QStringList statusMessages;
-    QStringList traceLines;
-    QStringList errors;
-};
-
 class ConfigurationPagesSimTest : public ::testing::Test
 {
 protected:
@@ -62,7 +34,7 @@ protected:
         const quint16 tcpPort = sim.startTcp({"--password", "pw"});
         ASSERT_NE(tcpPort, 0);
         port = std::make_unique<TTelnetConnectionPort>(QStringLiteral("127.0.0.1"), tcpPort);
-        host = std::make_unique<SessionHost>();
+        host = std::make_unique<SessionPageHost>();
         bool loggedIn = false;
         QObject::connect(&host->session, &TServerSession::passwordNeeded, &host->session,
                          [this] { host->session.SendPassword("pw"); });
@@ -84,7 +56,7 @@ protected:
 
     SimProcess sim;
     std::unique_ptr<TTelnetConnectionPort> port;
-    std::unique_ptr<SessionHost> host;
+    std::unique_ptr<SessionPageHost> host;
 };
 
 QString Cell(const TBaseStationsPage &page, int row, int column)

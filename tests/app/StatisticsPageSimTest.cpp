@@ -2,13 +2,12 @@
 // reads with their progress, only-connected, Cancel in the middle of a read,
 // and the system read through the session's event dispatch.
 #include "PortOnSession.h"
+#include "SessionPageHost.h"
 #include "SimProcess.h"
-#include "pages/PageHost.h"
 #include "pages/PpStatisticPage.h"
 #include "pages/RfpStatisticPage.h"
 #include "pages/StatisticsPage.h"
 #include "pages/SystemStatisticPage.h"
-#include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "session/TelnetConnectionPort.h"
 #include "widgets/ExtStringGrid.h"
@@ -24,30 +23,6 @@
 namespace {
 
 constexpr int ReadTimeoutMs = 30000;
-
-class TestHost : public TPageHost
-{
-public:
-    TestHost()
-    {
-        QObject::connect(&session, &TServerSession::eventReceived, &session,
-                         [this](const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &) {
-                             if (!event->Error)
-                                 handlers.Dispatch(*event);
-                         });
-    }
-    TServerSession &Session() override { return session; }
-    TEventHandlers &EventHandlers() override { return handlers; }
-    void SendNdu(TEventNduPtr request) override { session.SendNdu(std::move(request)); }
-    void ShowStatusMessage(const QString &text, int) override { status << text; }
-    void AddTraceLine(const QString &) override { }
-    void ShowError(const QString &text) override { errors << text; }
-
-    TServerSession session;
-    TEventHandlers handlers {[this](const QString &text) { errors << text; }};
-    QStringList status;
-    QStringList errors;
-};
 
 class StatisticsPageSimTest : public ::testing::Test
 {
@@ -76,7 +51,7 @@ protected:
 
     SimProcess m_sim;
     std::unique_ptr<TTelnetConnectionPort> m_port;
-    TestHost host;
+    SessionPageHost host;
     std::unique_ptr<TStatisticsPage> page;
 };
 
@@ -109,8 +84,8 @@ TEST_F(StatisticsPageSimTest, RfpReadOnlyConnectedAndCancel)
     rfp.OnlyConnected()->setChecked(true);
     rfp.Read();
     ASSERT_TRUE(waitFor([&] { return !rfp.IsReading(); }, ReadTimeoutMs));
-    ASSERT_FALSE(host.status.isEmpty());
-    EXPECT_EQ(host.status.last(), "All RFP's read");
+    ASSERT_FALSE(host.statusMessages.isEmpty());
+    EXPECT_EQ(host.statusMessages.last(), "All RFP's read");
     // RFP 7's link is down.
     ASSERT_EQ(rfp.Model().rowCount(), 3);
     EXPECT_EQ(
@@ -128,7 +103,7 @@ TEST_F(StatisticsPageSimTest, RfpReadOnlyConnectedAndCancel)
     rfp.Read();
     ASSERT_TRUE(waitFor([&] { return !rfp.IsReading(); }, ReadTimeoutMs));
     QObject::disconnect(first);
-    EXPECT_EQ(host.status.last(), "RFP statistic read cancelled");
+    EXPECT_EQ(host.statusMessages.last(), "RFP statistic read cancelled");
     EXPECT_GT(rfp.Model().rowCount(), 0);
     EXPECT_LT(rfp.Model().rowCount(), 512);
     // The page reads again after a cancel.

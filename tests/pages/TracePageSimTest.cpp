@@ -2,11 +2,10 @@
 // texts in one write, logged to a .tmf file through the page and compared
 // with what the simulator recorded as sent.
 #include "PortOnSession.h"
+#include "SessionPageHost.h"
 #include "SimProcess.h"
 #include "WaitFor.h"
-#include "pages/PageHost.h"
 #include "pages/TracePage.h"
-#include "session/EventHandlers.h"
 #include "session/ServerSession.h"
 #include "session/TelnetConnectionPort.h"
 
@@ -22,30 +21,6 @@ namespace {
 
 constexpr int LoginTimeoutMs = 15000;
 constexpr int BurstTexts = 400;
-
-class TestHost : public TPageHost
-{
-public:
-    TestHost()
-    {
-        QObject::connect(&session, &TServerSession::eventReceived, &session,
-                         [this](const std::shared_ptr<const TDecodedEvent> &event, const QByteArray &) {
-                             if (!event->Error)
-                                 handlers.Dispatch(*event);
-                         });
-    }
-    TServerSession &Session() override { return session; }
-    TEventHandlers &EventHandlers() override { return handlers; }
-    void SendNdu(TEventNduPtr request) override { session.SendNdu(std::move(request)); }
-    void ShowStatusMessage(const QString &text, int) override { status << text; }
-    void AddTraceLine(const QString &) override { }
-    void ShowError(const QString &text) override { errors << text; }
-
-    TServerSession session;
-    TEventHandlers handlers {[this](const QString &text) { errors << text; }};
-    QStringList status;
-    QStringList errors;
-};
 
 QByteArray ReadFile(const QString &path)
 {
@@ -109,7 +84,7 @@ protected:
     QTemporaryDir m_dir;
     SimProcess m_sim;
     std::unique_ptr<TTelnetConnectionPort> m_port;
-    TestHost host;
+    SessionPageHost host;
     std::unique_ptr<TTracePage> page;
 };
 
@@ -126,7 +101,7 @@ TEST_F(TracePageSimTest, TraceBurstIsLoggedToTheFileAsTheSimulatorSentIt)
     ASSERT_NE(levelTwo, nullptr);
     levelTwo->trigger();
     ASSERT_TRUE(waitFor([&] { return levelTwo->isChecked(); }, LoginTimeoutMs))
-        << host.status.join('|').toStdString();
+        << host.statusMessages.join('|').toStdString();
 
     QByteArrayList sent;
     ASSERT_TRUE(waitFor(
