@@ -1,6 +1,7 @@
 // The language follows the usual locale variables: the same main window
 // built under German and under English shows its menus and pages in each.
 #include "AppTestSupport.h"
+#include "UseLanguage.h"
 #include "data/RegistrationModel.h"
 #include "foundation/Translation.h"
 
@@ -35,11 +36,7 @@ QStringList Captions(const TMainForm &form)
 
 QStringList CaptionsIn(const char *language)
 {
-    setenv("LANGUAGE", language, 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    Translation::InitTranslation();
+    UseLanguage(language);
     TempDataHome home;
     TCommandLineSwitches switches;
     switches.SkipWelcome = true;

@@ -1,6 +1,7 @@
 // The tables keep their texts in English and translate them where they are
 // shown: under German the grids' headers, regions and slots come from the
 // catalogue, while JSON keys and the report stay as written.
+#include "UseLanguage.h"
 #include "data/AnalogueSettingsModel.h"
 #include "data/PpStatisticModel.h"
 #include "data/RegistrationModel.h"
@@ -21,18 +22,6 @@
 namespace {
 
 using namespace std::literals;
-
-// The catalogue comes from HALVO_LOCALEDIR, which CTest sets to the build
-// tree's locale folder.
-void UseLanguage(const char *language)
-{
-    setenv("LANGUAGE", language, 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    Translation::InitTranslation();
-    std::setlocale(LC_ALL, "C.UTF-8");
-}
 
 class TableTextsLanguageTest : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "foundation/Translation.h"
 #include "foundation/NumberConverting.h"
+#include "UseLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,11 @@
 
 namespace {
 
-// The German catalogue is compiled by the build; the test finds it through
-// HALVO_LOCALEDIR, which CTest sets to the build tree's locale folder.
+// The German catalogue is compiled by the build.
 class TranslationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setenv("LANGUAGE", "de", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        Translation::InitTranslation();
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
+    void SetUp() override { UseLanguage("de"); }
 };
 
 TEST_F(TranslationTest, TranslatedTextIsFound)
