@@ -35,15 +35,7 @@ protected:
         ASSERT_NE(tcpPort, 0);
         port = std::make_unique<TTelnetConnectionPort>(QStringLiteral("127.0.0.1"), tcpPort);
         host = std::make_unique<SessionPageHost>();
-        bool loggedIn = false;
-        QObject::connect(&host->session, &TServerSession::passwordNeeded, &host->session,
-                         [this] { host->session.SendPassword("pw"); });
-        QObject::connect(&host->session, &TServerSession::loginResult, &host->session,
-                         [&loggedIn](TServerSession::LoginOutcome outcome, int) {
-                             loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
-                         });
-        ASSERT_TRUE(openOnSession(host->session, *port));
-        ASSERT_TRUE(waitFor([&] { return loggedIn && !host->session.IsCommunicationTestRunning(); }, 15000));
+        ASSERT_TRUE(host->LogIn(*port, "pw", 15000));
     }
     void TearDown() override
     {

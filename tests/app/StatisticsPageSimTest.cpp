@@ -32,15 +32,7 @@ protected:
         const quint16 tcpPort = m_sim.startTcp(QStringList {"--password", "pw"});
         ASSERT_NE(tcpPort, 0);
         m_port = std::make_unique<TTelnetConnectionPort>(QStringLiteral("127.0.0.1"), tcpPort);
-        bool loggedIn = false;
-        QObject::connect(&host.session, &TServerSession::passwordNeeded, &host.session,
-                         [this] { host.session.SendPassword("pw"); });
-        QObject::connect(&host.session, &TServerSession::loginResult, &host.session,
-                         [&loggedIn](TServerSession::LoginOutcome outcome, int) {
-                             loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
-                         });
-        ASSERT_TRUE(openOnSession(host.session, *m_port));
-        ASSERT_TRUE(waitFor([&] { return loggedIn && !host.session.IsCommunicationTestRunning(); }, 15000));
+        ASSERT_TRUE(host.LogIn(*m_port, "pw", 15000));
         page = std::make_unique<TStatisticsPage>(host);
     }
     void TearDown() override

@@ -61,16 +61,7 @@ protected:
             = m_sim.startTcp({"--password", "pw", "--config", config.fileName(), "--record", recordPath()});
         ASSERT_NE(tcpPort, 0) << m_sim.errors().toStdString();
         m_port = std::make_unique<TTelnetConnectionPort>(QStringLiteral("127.0.0.1"), tcpPort);
-        bool loggedIn = false;
-        QObject::connect(&host.session, &TServerSession::passwordNeeded, &host.session,
-                         [this] { host.session.SendPassword("pw"); });
-        QObject::connect(&host.session, &TServerSession::loginResult, &host.session,
-                         [&loggedIn](TServerSession::LoginOutcome outcome, int) {
-                             loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
-                         });
-        ASSERT_TRUE(openOnSession(host.session, *m_port));
-        ASSERT_TRUE(
-            waitFor([&] { return loggedIn && !host.session.IsCommunicationTestRunning(); }, LoginTimeoutMs));
+        ASSERT_TRUE(host.LogIn(*m_port, "pw", LoginTimeoutMs));
         page = std::make_unique<TTracePage>(host);
     }
     void TearDown() override

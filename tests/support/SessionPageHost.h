@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortOnSession.h"
+#include "WaitFor.h"
 #include "pages/PageHost.h"
 #include "session/EventHandlers.h"
 #include "session/ServerSession.h"
@@ -22,6 +24,19 @@ public:
                                  handlers.Dispatch(*event);
                          });
     }
+    // Opens the port on the session and logs in with PASSWORD; true once the
+    // login was accepted and the communication test ended.
+    bool LogIn(TConnectionPort &port, const QByteArray &password, int timeoutMs)
+    {
+        QObject::connect(&session, &TServerSession::passwordNeeded, &session,
+                         [this, password] { session.SendPassword(password); });
+        QObject::connect(&session, &TServerSession::loginResult, &session,
+                         [this](TServerSession::LoginOutcome outcome, int) {
+                             loggedIn = outcome == TServerSession::LoginOutcome::Accepted;
+                         });
+        return openOnSession(session, port)
+            && waitFor([&] { return loggedIn && !session.IsCommunicationTestRunning(); }, timeoutMs);
+    }
     TServerSession &Session() override { return session; }
     TEventHandlers &EventHandlers() override { return handlers; }
     void SendNdu(TEventNduPtr request) override { session.SendNdu(std::move(request)); }
@@ -34,4 +49,5 @@ public:
     QStringList statusMessages;
     QStringList traceLines;
     QStringList errors;
+    bool loggedIn = false;
 };
