@@ -1,7 +1,8 @@
 // Sorting the largest user table (4,095 registered users) by each grid
 // column, as a header click does: the table ranks its entries and the model
-// reorders its rows. Prints each column's time and its ratio to the 20 ms a
-// click may take without the grid feeling slow.
+// reorders its rows. Prints each column's median time (the machine's other
+// work only ever adds) and its ratio to the 20 ms a click may take without
+// the grid feeling slow.
 #include "data/RegistrationData.h"
 #include "data/RegistrationModel.h"
 
@@ -11,11 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr double TargetMs = 20.0;
-constexpr int Repeats = 5;
+constexpr int Repeats = 9;
 
 // Users as an installation has them: mixed line types, repeating names and
 // texts, numbers not in PPID order.
@@ -58,14 +60,19 @@ int main(int argc, char *argv[])
     Fill(table);
     TRegistrationModel model(table);
     model.Refresh();
-    std::printf("sorting %d users by each column (target %.0f ms):\n", model.rowCount(), TargetMs);
+    std::printf("sorting %d users by each column, median of %d (target %.0f ms):\n", model.rowCount(),
+                Repeats, TargetMs);
     double worst = 0;
     for (int column = 0; column < TRegistrationModel::ColumnCount; ++column) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < Repeats; ++i)
+        std::vector<double> times;
+        for (int i = 0; i < Repeats; ++i) {
+            QElapsedTimer timer;
+            timer.start();
             model.SortByColumn(column, i % 2 == 0);
-        const double ms = double(timer.nsecsElapsed()) / 1e6 / Repeats;
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::nth_element(times.begin(), times.begin() + Repeats / 2, times.end());
+        const double ms = times[Repeats / 2];
         worst = std::max(worst, ms);
         std::printf("  %-22s %7.2f ms  %5.2f of target\n",
                     qPrintable(TRegistrationModel::HeaderTexts().at(column)), ms, ms / TargetMs);

@@ -3,10 +3,31 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace {
-constexpr std::size_t ScanBlock = 32;
+
+// Exchange sort: position i takes every later value smaller than the one it
+// holds, scanning from the end. Not stable; this exact procedure is the
+// order. The value position i holds stays in a register while it scans.
+template<typename Value, typename Greater>
+void ExchangeSort(std::vector<Value> &values, std::vector<std::size_t> &order, Greater greater)
+{
+    const std::size_t count = values.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Value smallest = values[i];
+        std::size_t row = order[i];
+        for (std::size_t j = count; j-- > i + 1;)
+            if (greater(smallest, values[j])) {
+                std::swap(smallest, values[j]);
+                std::swap(row, order[j]);
+            }
+        values[i] = smallest;
+        order[i] = row;
+    }
+}
+
 } // namespace
 
 void TCustomSort::Reserve(std::size_t rows)
@@ -31,54 +52,25 @@ void TCustomSort::SortByColumn(std::size_t column)
         if (cells[position]->type() == TSortCell::Type::Float && std::isnan(cells[position]->real()))
             comparable = false;
     }
-    // The exchanges below only ask whether one cell is greater than another.
-    // Without NaN that is a total order, so each cell can be replaced by its
-    // rank among the distinct values and the same exchanges run on integers.
-    std::vector<std::uint32_t> ranks(count);
-    if (comparable) {
-        std::vector<std::size_t> byValue(count);
-        for (std::size_t position = 0; position < count; ++position)
-            byValue[position] = position;
-        std::sort(byValue.begin(), byValue.end(),
-                  [&](std::size_t a, std::size_t b) { return cells[b]->greaterThan(*cells[a]); });
-        std::uint32_t rank = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (k > 0 && cells[byValue[k]]->greaterThan(*cells[byValue[k - 1]]))
-                ++rank;
-            ranks[byValue[k]] = rank;
-        }
-    }
-    // Exchange sort: position i takes every later row smaller than it,
-    // scanning from the end. Not stable; this exact procedure is the order.
-    if (comparable) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t smallest = ranks[i];
-            std::size_t j = count;
-            while (j > i + 1) {
-                // A block of later rows with nothing smaller changes nothing:
-                // skipped after one (vectorised) look, which makes most of the
-                // n squared steps cheap.
-                const std::size_t step = std::min(j - (i + 1), ScanBlock);
-                std::uint32_t lowest = smallest;
-                for (std::size_t k = j - step; k < j; ++k)
-                    lowest = std::min(lowest, ranks[k]);
-                if (lowest < smallest) {
-                    for (std::size_t k = j; k-- > j - step;)
-                        if (smallest > ranks[k]) {
-                            std::swap(m_order[i], m_order[k]);
-                            std::swap(smallest, ranks[k]);
-                        }
-                }
-                j -= step;
-            }
-            ranks[i] = smallest;
-        }
+    const auto cellGreater = [](const TSortCell *a, const TSortCell *b) { return a->greaterThan(*b); };
+    if (!comparable) {
+        ExchangeSort(cells, m_order, cellGreater);
         return;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t j = count; j-- > i + 1;)
-            if (cells[i]->greaterThan(*cells[j])) {
-                std::swap(m_order[i], m_order[j]);
-                std::swap(cells[i], cells[j]);
-            }
+    // The exchanges only ask whether one cell is greater than another.
+    // Without NaN that is a total order, so each cell can be replaced by its
+    // rank among the distinct values and the same exchanges run on integers.
+    std::vector<std::size_t> byValue(count);
+    for (std::size_t position = 0; position < count; ++position)
+        byValue[position] = position;
+    std::sort(byValue.begin(), byValue.end(),
+              [&](std::size_t a, std::size_t b) { return cellGreater(cells[b], cells[a]); });
+    std::vector<std::uint32_t> ranks(count);
+    std::uint32_t rank = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0 && cellGreater(cells[byValue[k]], cells[byValue[k - 1]]))
+            ++rank;
+        ranks[byValue[k]] = rank;
+    }
+    ExchangeSort(ranks, m_order, std::greater<std::uint32_t>());
 }

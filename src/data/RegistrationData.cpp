@@ -76,16 +76,14 @@ TSortCell CellOf(int ppid, const TRegistrationEntry &entry, int key)
     return {};
 }
 
-// The row of the sorter's cells up to the sorted one; only the PPID (the
-// first) and the sorted cell are filled, since nothing reads the others, and
-// building or even allocating 16 cells for 4,095 rows would cost more than
-// the sort.
+// The sorter's row: the PPID (cell 0) and the sorted value (cell 1). Nothing
+// reads the other columns, and building or even allocating 16 cells for
+// 4,095 rows would cost more than the sort.
+constexpr std::size_t SortedCell = 1;
+
 TSortData RowOf(int ppid, const TRegistrationEntry &entry, int key)
 {
-    TSortData row(std::size_t(key) + 1);
-    row[TRegistrationData::KeyPpid] = CellOf(ppid, entry, TRegistrationData::KeyPpid);
-    row[std::size_t(key)] = CellOf(ppid, entry, key);
-    return row;
+    return {CellOf(ppid, entry, TRegistrationData::KeyPpid), CellOf(ppid, entry, key)};
 }
 
 } // namespace
@@ -178,7 +176,7 @@ void TRegistrationData::Sort(int key)
         if (entry.User.ErrorCode != NeverFilled)
             sort.AddRow(RowOf(ppid, entry, key));
     }
-    sort.SortByColumn(std::size_t(key));
+    sort.SortByColumn(SortedCell);
     for (std::size_t k = 0; k < sort.RowCount(); ++k)
         m_entries[indexOf(sort.GetRow(k).at(KeyPpid).integer())].SortPosition = std::int32_t(k);
 }
