@@ -167,11 +167,15 @@ int main(int argc, char *argv[])
     print("server -> PC", count, 1000, server);
     const Result small = pcToServer(count * 4, 100);
     print("PC -> server", count * 4, 100, small);
+    const Result smallDown = serverToPc(count * 4, 100);
+    print("server -> PC", count * 4, 100, smallDown);
     const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     std::printf("target: at least %.0f %% of the line both ways with 1000-byte NDUs: %s\n", LineTargetPercent,
                 verdict(pc.ok && server.ok && pc.percent() >= LineTargetPercent
                         && server.percent() >= LineTargetPercent));
-    std::printf("target: at least %.0f %% of the protocol ceiling with 100-byte NDUs: %s\n",
-                CeilingTargetPercent, verdict(small.ok && small.ofCeiling() >= CeilingTargetPercent));
-    return pc.ok && server.ok && small.ok ? 0 : 1;
+    std::printf("target: at least %.0f %% of the protocol ceiling both ways with 100-byte NDUs: %s\n",
+                CeilingTargetPercent,
+                verdict(small.ok && smallDown.ok && small.ofCeiling() >= CeilingTargetPercent
+                        && smallDown.ofCeiling() >= CeilingTargetPercent));
+    return pc.ok && server.ok && small.ok && smallDown.ok ? 0 : 1;
 }
