@@ -9,6 +9,7 @@ constexpr std::uint8_t Control = 0x20;
 constexpr std::uint8_t CfmOnIlLegalRequest = 0x49;
 constexpr std::uint8_t SystemOptions = 0x24;
 constexpr std::uint8_t DateAndTimeReadReq = 0x2D;
+constexpr std::uint8_t DateAndTimeReadCfm = 0x2E;
 
 // The communication test run by the session against the simulator's login:
 // the statuses the password confirms set, and how the test ends.
@@ -91,13 +92,16 @@ TEST_F(CommunicationTestTest, StatusesAgainstTheSimulatorsLogin)
         EXPECT_EQ(notifications.back().code, JobNotification::Success);
         EXPECT_EQ(notifications.back().value, c.finalStatus);
         if (c.finalStatus == TStartupTest::Answered) {
-            // Sent again at once when the password is accepted.
-            EXPECT_GE(countOf(sent, SystemOptions, DateAndTimeReadReq), 2);
-        }
-        // Refused while the login is pending. When the password is right the
-        // read may reach the server only after it was accepted.
-        if (c.finalStatus != TStartupTest::Answered) {
-            EXPECT_GE(countOf(received, Control, CfmOnIlLegalRequest), 1);
+            // A read refused while the login was pending is sent again once
+            // the password is accepted. (Whether the first read reaches the
+            // server before the password is the threads' timing.)
+            EXPECT_GE(countOf(sent, SystemOptions, DateAndTimeReadReq),
+                      countOf(received, Control, CfmOnIlLegalRequest) + 1);
+        } else {
+            // Never answered while the login is pending. (Whether a read
+            // reaches the server, and is refused, before the tries are used
+            // up is the threads' timing.)
+            EXPECT_EQ(countOf(received, SystemOptions, DateAndTimeReadCfm), 0);
         }
         session.reset();
         sim.stop();
