@@ -3,6 +3,7 @@
 // baud 8N1, as a share of the line's 11520 bytes/s and of the protocol's own
 // ceiling (the payload's share of the bytes the exchanges put on the line,
 // counted in the same run).
+#include "BareMaster.h"
 #include "SerialLinkRig.h"
 #include "SimProcess.h"
 
@@ -48,6 +49,18 @@ QByteArray randomNdu(std::mt19937 &random, int length)
     for (char &c : ndu)
         c = char(byte(random));
     return ndu;
+}
+
+// The simulator's script for a stream of NDUs to the PC.
+QString writeStream(const QTemporaryDir &dir, int count, int length)
+{
+    QFile script(dir.filePath("stream.txt"));
+    if (!dir.isValid() || !script.open(QIODevice::WriteOnly | QIODevice::Text))
+        return {};
+    std::mt19937 random(2);
+    for (int i = 0; i < count; ++i)
+        script.write(randomNdu(random, length).toHex() + '\n');
+    return script.fileName();
 }
 
 struct Result
@@ -105,16 +118,12 @@ Result pcToServer(int count, int length)
 Result serverToPc(int count, int length)
 {
     QTemporaryDir dir;
-    QFile script(dir.filePath("stream.txt"));
-    if (!dir.isValid() || !script.open(QIODevice::WriteOnly | QIODevice::Text))
+    const QString script = writeStream(dir, count, length);
+    if (script.isEmpty())
         return {};
-    std::mt19937 random(2);
-    for (int i = 0; i < count; ++i)
-        script.write(randomNdu(random, length).toHex() + '\n');
-    script.close();
 
     SimProcess sim;
-    const QString device = sim.startSerial({"--pace", "--script", script.fileName()});
+    const QString device = sim.startSerial({"--pace", "--script", script});
     if (device.isEmpty()) {
         std::fprintf(stderr, "halvo-sim: %s\n", qPrintable(sim.errors()));
         return {};
@@ -143,7 +152,67 @@ Result serverToPc(int count, int length)
     return {done && seconds > 0, seconds, quint64(count - 1) * quint64(length), lineBytes};
 }
 
-void print(const char *what, int count, int length, const Result &result)
+// The same streams through the bare master: the floor the protocol, the
+// simulator and this machine leave for the link.
+Result barePcToServer(int count, int length)
+{
+    SimProcess sim;
+    const QString device = sim.startSerial({"--pace", "--absorb"});
+    BareMaster master(device);
+    if (device.isEmpty() || !master.isOpen() || !master.start() || !master.drain())
+        return {};
+    std::mt19937 random(1);
+    std::vector<std::vector<std::uint8_t>> ndus;
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes = randomNdu(random, length);
+        bytes[0] = bytes[1] = char(UnknownFamily);
+        ndus.emplace_back(bytes.begin(), bytes.end());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    master.resetLineBytes();
+    bool ok = true;
+    for (const auto &ndu : ndus)
+        ok = ok && master.sendNdu(ndu);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    sim.stop();
+    return {ok, seconds, quint64(count) * quint64(length), master.lineBytes()};
+}
+
+Result bareServerToPc(int count, int length)
+{
+    QTemporaryDir dir;
+    const QString script = writeStream(dir, count, length);
+    SimProcess sim;
+    const QString device = script.isEmpty() ? QString() : sim.startSerial({"--pace", "--script", script});
+    BareMaster master(device);
+    if (device.isEmpty() || !master.isOpen() || !master.start())
+        return {};
+    QElapsedTimer timer;
+    int streamed = 0;
+    const auto onFrame = [&](int received) {
+        if (received != length)
+            return;
+        // Timed from the first NDU of the stream, as for the link.
+        if (!timer.isValid()) {
+            timer.start();
+            master.resetLineBytes();
+        }
+        ++streamed;
+    };
+    const QDeadlineTimer deadline(count * 1000);
+    while (streamed < count && !deadline.hasExpired())
+        if (master.pollCycle(onFrame) < 0)
+            break;
+    const double seconds = timer.isValid() ? timer.nsecsElapsed() / 1e9 : 0;
+    sim.stop();
+    return {streamed == count && seconds > 0, seconds, quint64(count - 1) * quint64(length),
+            master.lineBytes()};
+}
+
+// The link's figure, then the bare master's over the same line and the
+// link's time against it.
+void print(const char *what, int count, int length, const Result &result, const Result &bare)
 {
     if (!result.ok) {
         std::printf("%-16s %4d x %4d bytes: FAILED\n", what, count, length);
@@ -152,6 +221,13 @@ void print(const char *what, int count, int length, const Result &result)
     std::printf("%-16s %4d x %4d bytes: %6.2f s, %5.1f %% of 11520 bytes/s; protocol ceiling %5.1f %%, "
                 "%5.1f %% of it\n",
                 what, count, length, result.seconds, result.percent(), result.ceiling(), result.ofCeiling());
+    if (!bare.ok) {
+        std::printf("%-16s %4s   bare master: FAILED\n", "", "");
+        return;
+    }
+    std::printf("%-16s %4s   bare master: %6.2f s, %5.1f %% of 11520 bytes/s, %5.1f %% of the ceiling; "
+                "link/bare time %.3f\n",
+                "", "", bare.seconds, bare.percent(), bare.ofCeiling(), result.seconds / bare.seconds);
 }
 
 } // namespace
@@ -162,13 +238,13 @@ int main(int argc, char *argv[])
     const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
 
     const Result pc = pcToServer(count, 1000);
-    print("PC -> server", count, 1000, pc);
+    print("PC -> server", count, 1000, pc, barePcToServer(count, 1000));
     const Result server = serverToPc(count, 1000);
-    print("server -> PC", count, 1000, server);
+    print("server -> PC", count, 1000, server, bareServerToPc(count, 1000));
     const Result small = pcToServer(count * 4, 100);
-    print("PC -> server", count * 4, 100, small);
+    print("PC -> server", count * 4, 100, small, barePcToServer(count * 4, 100));
     const Result smallDown = serverToPc(count * 4, 100);
-    print("server -> PC", count * 4, 100, smallDown);
+    print("server -> PC", count * 4, 100, smallDown, bareServerToPc(count * 4, 100));
     const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
     std::printf("target: at least %.0f %% of the line both ways with 1000-byte NDUs: %s\n", LineTargetPercent,
                 verdict(pc.ok && server.ok && pc.percent() >= LineTargetPercent

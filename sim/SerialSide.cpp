@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,6 +39,10 @@ SerialSide::SerialSide(SimServer &server, const Options &options, QObject *paren
                  [this](const QByteArray &ndu) { m_server.receiveNdu(ndu); }, options.faults)
 {
     m_wakeFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    // The kernel may fire a timer up to 50 us late by default; paced, that
+    // would add to every turnaround of the line.
+    if (options.pace)
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
     connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
         std::uint64_t expirations = 0;
@@ -179,16 +184,19 @@ void SerialSide::onReadable()
 
 void SerialSide::onAnswer(const QByteArray &bytes)
 {
-    m_outbox.push_back({nowNs() + qint64(m_options.latencyMs) * 1'000'000, bytes});
+    const qint64 from = m_takenAtNs >= 0 ? m_takenAtNs : nowNs();
+    m_outbox.push_back({from + qint64(m_options.latencyMs) * 1'000'000, bytes});
 }
 
 void SerialSide::service()
 {
     qint64 now = nowNs();
     while (!m_inbox.empty() && m_inbox.front().first <= now) {
+        m_takenAtNs = m_inbox.front().first;
         m_protocol.input(m_inbox.front().second);
         m_inbox.pop_front();
     }
+    m_takenAtNs = -1;
     while (!m_outbox.empty() && m_outbox.front().dueNs <= now) {
         Pending &head = m_outbox.front();
         qsizetype count = head.bytes.size();

@@ -86,4 +86,8 @@ private:
     // Answers waiting for their latency and their time on the line.
     std::deque<Pending> m_outbox;
     qint64 m_outLineFreeNs = 0;
+    // While a received byte is handled: when the line delivered it. The
+    // answer starts from there, not from when this process got round to it,
+    // so the simulator's own wake-ups stay out of the line's turnarounds.
+    qint64 m_takenAtNs = -1;
 };
