@@ -51,6 +51,15 @@ QByteArray randomNdu(std::mt19937 &random, int length)
     return ndu;
 }
 
+// An NDU of the PC's stream: of a family no handler knows, so the simulator
+// takes it without an answer.
+QByteArray absorbedNdu(std::mt19937 &random, int length)
+{
+    QByteArray ndu = randomNdu(random, length);
+    ndu[0] = ndu[1] = char(UnknownFamily);
+    return ndu;
+}
+
 // The simulator's script for a stream of NDUs to the PC.
 QString writeStream(const QTemporaryDir &dir, int count, int length)
 {
@@ -99,8 +108,7 @@ Result pcToServer(int count, int length)
     rig.resetLineBytes();
     for (int i = 0; i < count; ++i) {
         auto ndu = std::make_unique<TNduBuffer>();
-        QByteArray bytes = randomNdu(random, length);
-        bytes[0] = bytes[1] = char(UnknownFamily);
+        const QByteArray bytes = absorbedNdu(random, length);
         std::copy(bytes.begin(), bytes.end(), ndu->Data.begin());
         ndu->Length = std::uint16_t(length);
         rig.layer().Enqueue(std::move(ndu));
@@ -164,8 +172,7 @@ Result barePcToServer(int count, int length)
     std::mt19937 random(1);
     std::vector<std::vector<std::uint8_t>> ndus;
     for (int i = 0; i < count; ++i) {
-        QByteArray bytes = randomNdu(random, length);
-        bytes[0] = bytes[1] = char(UnknownFamily);
+        const QByteArray bytes = absorbedNdu(random, length);
         ndus.emplace_back(bytes.begin(), bytes.end());
     }
     QElapsedTimer timer;
