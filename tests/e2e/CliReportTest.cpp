@@ -4,6 +4,7 @@
 
 #include "CliProcess.h"
 #include "EventLoopTest.h"
+#include "ReadFile.h"
 #include "SimProcess.h"
 
 #include <QFile>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int Success = 0;
 constexpr int BadInput = 2;
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The build's own version as the file version shows it: four numbers.
 QString FileVersion()

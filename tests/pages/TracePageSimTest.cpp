@@ -2,6 +2,7 @@
 // texts in one write, logged to a .tmf file through the page and compared
 // with what the simulator recorded as sent.
 #include "PortOnSession.h"
+#include "ReadFile.h"
 #include "SessionPageHost.h"
 #include "SimProcess.h"
 #include "WaitFor.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr int LoginTimeoutMs = 15000;
 constexpr int BurstTexts = 400;
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The texts of the trace message indications (event 0x33, sub-event 0x22:
 // a text ended by its 0 byte) among the NDUs the record lists as sent

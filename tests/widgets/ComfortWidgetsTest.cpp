@@ -12,6 +12,7 @@
 #include "widgets/RecentConnectionsMenu.h"
 #include "widgets/StatusHistoryView.h"
 
+#include "ReadFile.h"
 #include "WaitFor.h"
 
 #include <QAction>
@@ -33,12 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A grid whose texts need quoting: commas, quotes and a line break.
 class GridExportTest : public ::testing::Test
