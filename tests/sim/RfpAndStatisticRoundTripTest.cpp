@@ -138,7 +138,11 @@ TEST_F(RfpAndStatisticRoundTrip, StatisticsOfEveryRfpAndPpid)
         const auto plain = one<TRFPStatisticCfm>(statistic.RFPStatisticReq(number));
         const auto extended = one<TExtendRFPStatisticCfm>(statistic.ExtendRFPStatisticReq(number));
         EXPECT_EQ(plain.Head.Rfp, number);
-        EXPECT_EQ(extended.Head, plain.Head);
+        // The server's clock may tick between the two reads.
+        auto extendedHead = extended.Head;
+        EXPECT_GE(extendedHead.CurrentTime.str(), plain.Head.CurrentTime.str());
+        extendedHead.CurrentTime = plain.Head.CurrentTime;
+        EXPECT_EQ(extendedHead, plain.Head);
         EXPECT_EQ(plain.Head.ResetTime, "2026-01-01 00:00:00");
         const InstallationModel::Rfp *present = model.findRfp(number);
         EXPECT_EQ(plain.Head.Link, present && present->linkUp ? 1 : 0) << number;
